@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace pictavo {
+
+/// What long operations call to keep the interface alive, and to learn that the program is ending.
+class MessagePump {
+public:
+    virtual ~MessagePump() = default;
+    virtual void processPendingMessages() = 0;
+    virtual bool shuttingDown() const = 0;
+};
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+
+/// Message boxes and questions; the desktop shell shows real ones, a command-line run prints them.
+class UserPrompt {
+public:
+    virtual ~UserPrompt() = default;
+    virtual void showMessage(const std::string& caption, const std::string& text, MessageIcon icon) = 0;
+    /// True for "Yes". defaultYes is the button taken when nobody can answer.
+    virtual bool askYesNo(const std::string& caption, const std::string& text, bool defaultYes) = 0;
+};
+
+}  // namespace pictavo

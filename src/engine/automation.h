@@ -1,0 +1,98 @@
+#pragma once
+
+// Late-bound automation: objects answer reads, writes and calls by member name, so the
+// engine can drive any registered presentation program (the real office or a test fake).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace pictavo::automation {
+
+class Object;
+using ObjectPtr = std::shared_ptr<Object>;
+/// A text passed by reference: the callee may write it back.
+using TextRef = std::shared_ptr<std::string>;
+
+/// A failed call; the message is the application's own description of the failure.
+class AutomationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Variant {
+public:
+    using Value = std::variant<std::monostate, bool, std::int64_t, double, std::string, TextRef, ObjectPtr>;
+
+    Variant() = default;
+    Variant(bool b) : value_(b) {}
+    Variant(int i) : value_(std::int64_t{i}) {}
+    Variant(std::int64_t i) : value_(i) {}
+    Variant(double d) : value_(d) {}
+    Variant(const char* s) : value_(std::string(s)) {}
+    Variant(std::string s) : value_(std::move(s)) {}
+    Variant(TextRef r) : value_(std::move(r)) {}
+    Variant(ObjectPtr o) : value_(std::move(o)) {}
+
+    bool isEmpty() const { return std::holds_alternative<std::monostate>(value_); }
+    bool isObject() const { return std::holds_alternative<ObjectPtr>(value_) && std::get<ObjectPtr>(value_); }
+    const Value& value() const { return value_; }
+
+    /// Conversions as automation does them; a value that does not convert raises AutomationError.
+    std::string toText() const;
+    std::int64_t toInt() const;
+    bool toBool() const;
+    /// The object held; raises AutomationError when the value is not an object.
+    ObjectPtr toObject() const;
+
+private:
+    Value value_;
+};
+
+struct NamedArg {
+    std::string name;
+    Variant value;
+};
+
+/// Member names are compared ignoring ASCII letter case.
+bool sameMember(std::string_view a, std::string_view b);
+
+class Object {
+public:
+    virtual ~Object() = default;
+    /// Reads a property, or calls a method that needs no arguments; args index a parameterised property.
+    virtual Variant get(std::string_view member, const std::vector<Variant>& args = {}) = 0;
+    virtual void put(std::string_view member, const Variant& value) = 0;
+    /// Positional arguments first, then named ones.
+    virtual Variant call(std::string_view member, const std::vector<Variant>& args = {},
+                         const std::vector<NamedArg>& named = {}) = 0;
+};
+
+/// One registered application: attach to its running instance, or start a new one.
+class Server {
+public:
+    virtual ~Server() = default;
+    /// The running instance; raises AutomationError when none is running.
+    virtual ObjectPtr attach() = 0;
+    /// A newly started instance; raises AutomationError when it cannot start.
+    virtual ObjectPtr create() = 0;
+};
+
+/// Maps ProgIDs ("PowerPoint.Application") to their servers.
+class ServerRegistry {
+public:
+    void add(const std::string& progId, std::shared_ptr<Server> server);
+    /// Raises AutomationError when the ProgID is not registered.
+    Server& find(const std::string& progId) const;
+
+private:
+    std::map<std::string, std::shared_ptr<Server>> servers_;
+};
+
+}  // namespace pictavo::automation
