@@ -1,0 +1,77 @@
+#pragma once
+
+// Turns the BMP pictures the presentation program exported into the pictures the user asked
+// for: kept as BMP, or written as JPG or GIF of the requested size (and JPEG quality).
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace pictavo::engine {
+
+/// The image options a job hands over before every batch and watch conversion. All fields are
+/// 0 or false until the first hand-over; the engine owns one and passes it to
+/// ConvertExportedPictures.
+struct ImageSettings {
+    /// Pixels when 0 or more; a negative number is percent of the source width (-50 is 50 %).
+    std::int32_t width = 0;
+    /// The same for the height.
+    std::int32_t height = 0;
+    /// JPEG quality, used only when it lies in 1 to 100.
+    std::int32_t quality = 0;
+    /// Stored as set; the sign of width carries the meaning.
+    bool widthInPercent = false;
+    /// Stored as set; the sign of height carries the meaning.
+    bool heightInPercent = false;
+    /// The height follows from the width and the source's proportions.
+    bool keepAspect = false;
+};
+
+/// A picture that could not be read, sized or written; the message is the conversion's error text.
+class ImageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// A size product that does not fit a signed 32-bit number.
+class ImageOverflowError : public ImageError {
+public:
+    ImageOverflowError() : ImageError("Integer overflow") {}
+};
+
+/// Keeping the aspect of a source picture 0 pixels wide.
+class ImageDivisionError : public ImageError {
+public:
+    ImageDivisionError() : ImageError("Division by zero") {}
+};
+
+struct PictureSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool operator==(const PictureSize&) const = default;
+};
+
+/// The size a picture of sourceWidth x sourceHeight is written at, for the requested width and
+/// height (negative: percent); whole-number arithmetic truncating toward zero. Raises
+/// ImageOverflowError or ImageDivisionError.
+PictureSize TargetSize(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width,
+                       std::int32_t height, bool keepAspect);
+
+/// JPEG quality used when the requested one lies outside 1 to 100.
+inline constexpr int DefaultJpegQuality = 90;
+
+/// Post-processes the export folder of a destination (the path without its extension): every
+/// "*.bmp" there becomes a ".jpg" or ".gif" of the same name, unless the destination's
+/// extension asks for BMP. Raises ImageError at the first picture that fails; pictures written
+/// before it stay, and so do the BMP files not yet processed.
+void ConvertExportedPictures(const std::string& destination, const ImageSettings& settings);
+
+/// Loads one BMP file and writes it as JPEG, replacing a file of that name.
+void SaveAsJpeg(const std::string& bmpFile, const std::string& jpgFile, std::int32_t width,
+                std::int32_t height, bool keepAspect, std::int32_t quality);
+
+/// Loads one BMP file and writes it as GIF with a palette of at most 256 colours.
+void SaveAsGif(const std::string& bmpFile, const std::string& gifFile, std::int32_t width,
+               std::int32_t height, bool keepAspect);
+
+}  // namespace pictavo::engine
