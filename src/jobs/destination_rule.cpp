@@ -1,0 +1,100 @@
+#include "jobs/destination_rule.h"
+
+#include "common/paths.h"
+#include "common/version.h"
+
+#include <cerrno>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace pictavo::jobs {
+
+namespace {
+
+std::string lower(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+        text.replace(pos, from.size(), to);
+}
+
+}  // namespace
+
+bool forceFolders(const std::string& folder) {
+    std::string path = paths::withoutTrailingSeparator(folder);
+    if (path.empty()) return false;
+    struct stat info{};
+    if (stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+    std::string parent = paths::folderOf(path);
+    if (!parent.empty() && parent != path + "/" && !forceFolders(parent)) return false;
+    return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+std::string ResolveDestination(const std::string& source, const std::string& rule, const std::string& extension,
+                               const std::string& root, const DestinationContext& context) {
+    std::string folderPart = rule;
+    std::string pattern;
+    if (size_t marker = rule.find(SpecifiedFileMarker); marker != std::string::npos) {
+        folderPart = rule.substr(0, marker);
+        pattern = rule.substr(marker + SpecifiedFileMarker.size());
+    }
+    if (folderPart.starts_with(SameFileTreeMarker)) folderPart.erase(0, SameFileTreeMarker.size());
+
+    std::string base;
+    if (folderPart == SameFilePathText) {
+        base = paths::changeExtension(source, extension);
+    } else if (!folderPart.empty()) {
+        std::string name = paths::changeExtension(paths::fileName(source), extension);
+        std::string folder = paths::withTrailingSeparator(paths::absoluteFromCurrent(paths::expandHome(folderPart)));
+        bool treeFound = true;
+        if (!root.empty()) {
+            // The searched folder leads every path the search found, so the sub-folder below it is
+            // what follows that leading part.
+            std::string rootFolder = paths::withTrailingSeparator(root);
+            std::string sourceFolder = paths::folderOf(source);
+            if (lower(sourceFolder).starts_with(lower(rootFolder))) {
+                folder += sourceFolder.substr(rootFolder.size());
+            } else {
+                context.prompt.showMessage(ProgramName, "Error, can not get same file tree!", MessageIcon::None);
+                treeFound = false;
+            }
+        }
+        if (treeFound) {
+            base = folder + name;
+            forceFolders(paths::folderOf(base));
+        }
+    }
+
+    if (pattern.empty()) return base;
+    std::string expansion = context.expand ? context.expand(pattern, context.clock.now()) : pattern;
+    replaceAll(expansion, "\\", "/");
+    std::string stem = paths::fileName(source);
+    if (size_t dot = stem.rfind('.'); dot != std::string::npos) stem.resize(dot);
+    replaceAll(expansion, "*", stem);
+    std::string result = paths::folderOf(base) + expansion + extension;
+    std::string resultFolder = paths::folderOf(result);
+    if (resultFolder.empty()) throw std::runtime_error("Unable to create directory");
+    forceFolders(resultFolder);
+    return result;
+}
+
+std::string BuildDestinationRule(const DestinationChoice& choice) {
+    std::string rule;
+    if (choice.sameFilePath) {
+        rule = SameFilePathText;
+    } else {
+        rule = choice.sameTree ? std::string(SameFileTreeMarker) + choice.folder : choice.folder;
+    }
+    size_t start = 0;
+    while (start < choice.pattern.size() && static_cast<unsigned char>(choice.pattern[start]) <= ' ') ++start;
+    std::string pattern = choice.pattern.substr(start);
+    if (!pattern.empty() && pattern != "*") rule += std::string(SpecifiedFileMarker) + pattern;
+    return rule;
+}
+
+}  // namespace pictavo::jobs

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pictavo::jobs {
+
+/// Replaces the file in one step (a temporary beside it, then a rename); throws std::system_error.
+void replaceFile(const std::string& path, const std::string& content);
+/// The lines of a text file; CR, LF and CR LF all end a line. Throws std::system_error.
+std::vector<std::string> readLines(const std::string& path);
+/// The lines joined, each ended by CR LF.
+std::string joinCrLf(const std::vector<std::string>& lines);
+
+}  // namespace pictavo::jobs

@@ -1,0 +1,113 @@
+#include "jobs/conversion_log.h"
+#include "jobs/convert_options.h"
+
+#include "job_test_support.h"
+#include "support/temp_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace pictavo::jobs {
+namespace {
+
+using test::FixedClock;
+using test::readFile;
+using test::RecordingPrompt;
+using test::TempDir;
+
+struct LogFixture : ::testing::Test {
+    TempDir dir;
+    bool createLogFile = true;
+    FixedClock clock{2024, 12, 13, 9, 5, 7};
+    RecordingPrompt prompt;
+    ConversionLog log{dir.path(), createLogFile, clock, prompt};
+
+    void setChangeTime(const std::string& path, int year, int month, int day) {
+        FixedClock when(year, month, day, 12, 0, 0);
+        time_t t = std::chrono::system_clock::to_time_t(when.now());
+        utimbuf times{t, t};
+        ASSERT_EQ(utime(path.c_str(), &times), 0);
+    }
+};
+
+TEST_F(LogFixture, WritesErrorLinesWithTimeAndSavesBothFiles) {
+    EXPECT_EQ(log.DayLogPath(), dir.path() + "13.log");
+    log.LogLine(log.timeStamped("successfully convert /a.ppt to /a.jpg", 8));
+    log.LogError("Error, Can not convert /b.ppt! Error Reason is broken");
+    EXPECT_EQ(readFile(dir.path() + "13.log"),
+              "09:05:07        successfully convert /a.ppt to /a.jpg\r\n"
+              "09:05:07   Error, Can not convert /b.ppt! Error Reason is broken\r\n");
+    EXPECT_EQ(readFile(dir.path() + "error.log"), "Error, Can not convert /b.ppt! Error Reason is broken\r\n");
+    EXPECT_EQ(log.ErrorList().size(), 1u);
+}
+
+TEST_F(LogFixture, EmptyErrorListLeavesAnEarlierErrorLogUnchanged) {
+    dir.file("error.log", "Error, from yesterday\r\n");
+    log.LogLine("a line");
+    log.SaveLogs();
+    EXPECT_EQ(readFile(dir.path() + "error.log"), "Error, from yesterday\r\n");
+    EXPECT_EQ(readFile(dir.path() + "13.log"), "a line\r\n");
+}
+
+TEST_F(LogFixture, CreateLogFileOffWritesNothingButKeepsTheLists) {
+    createLogFile = false;
+    log.LogError("Error, something");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "13.log"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "error.log"));
+    EXPECT_EQ(log.DayLog().size(), 1u);
+    EXPECT_EQ(log.ErrorList().size(), 1u);
+}
+
+TEST_F(LogFixture, DayLogOfAnotherMonthIsDeletedAndOfTheSameMonthLoaded) {
+    std::string path = dir.file("13.log", "old line\r\n");
+    setChangeTime(path, 2024, 11, 13);
+    log.LoadDayLog();
+    EXPECT_TRUE(log.DayLog().empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    // Same month a year earlier: only the month counts, so the file is continued.
+    dir.file("13.log", "first\r\nsecond\nthird");
+    setChangeTime(path, 2023, 12, 13);
+    log.LoadDayLog();
+    EXPECT_EQ(log.DayLog(), (std::vector<std::string>{"first", "second", "third"}));
+    log.LogLine("fourth");
+    log.SaveLogs();
+    EXPECT_EQ(readFile(path), "first\r\nsecond\r\nthird\r\nfourth\r\n");
+}
+
+TEST_F(LogFixture, UnwritableFolderShowsOneBoxPerFileAndKeepsTheLines) {
+    TempDir other;
+    ConversionLog broken(other.path() + "missing/", createLogFile, clock, prompt);
+    broken.LogError("Error, x");
+    ASSERT_EQ(prompt.boxes.size(), 2u);
+    EXPECT_TRUE(prompt.boxes[0].text.starts_with("Error, reason is ")) << prompt.boxes[0].text;
+    EXPECT_EQ(broken.DayLog().size(), 1u);
+}
+
+TEST(ConvertOptions, BlockAtDefaultsAndWithEveryOption) {
+    JobOptions options;
+    EXPECT_EQ(BuildConvertOptions(options), "\r\ntextdelimit=-1\r\n\r\n");
+
+    options.openPassword = "Secret";
+    options.worksheetProtectPassword = "ws";
+    options.pluginSave = true;
+    options.textDelimiter = 2;
+    options.appointedSheet = true;
+    options.sheetNumber = 0;
+    options.pagesFromTo = true;
+    options.pageFrom = 3;
+    options.pageTo = 5;
+    EXPECT_EQ(BuildConvertOptions(options),
+              "\r\nopenpassword=Secret\r\nworksheetprotectpassword=ws\r\nrunpluginsave\r\ntextdelimit=2\r\n"
+              "\r\nsheetrangedelimit=0\r\npagerangefromdelimit=3\r\npagerangetodelimit=5\r\n");
+
+    JobOptions pagesZero;
+    pagesZero.pagesFromTo = true;
+    pagesZero.textDelimiter = 9;
+    EXPECT_EQ(BuildConvertOptions(pagesZero), "\r\ntextdelimit=-1\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace pictavo::jobs

@@ -1,0 +1,100 @@
+#include "jobs/destination_rule.h"
+
+#include "job_test_support.h"
+#include "support/temp_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace pictavo::jobs {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FixedClock;
+using test::RecordingPrompt;
+using test::TempDir;
+
+/// Runs each test inside a fresh folder that plays the part of the drives of the worked examples.
+struct RuleFixture : ::testing::Test {
+    TempDir dir;
+    FixedClock clock{2024, 12, 13, 9, 5, 7};
+    RecordingPrompt prompt;
+    std::string source;
+    fs::path previous = fs::current_path();
+
+    void SetUp() override {
+        source = dir.file("Talks/2024/deck.ppt");
+        fs::current_path(dir.path());
+    }
+    void TearDown() override { fs::current_path(previous); }
+
+    std::string resolve(const std::string& rule, const std::string& root = "", const std::string& from = "") {
+        DestinationContext context{clock, {}, prompt};
+        return ResolveDestination(from.empty() ? source : from, rule, ".jpg", root, context);
+    }
+};
+
+TEST_F(RuleFixture, FolderRulesOfTheWorkedExamples) {
+    std::string out = dir.path() + "Out";
+    EXPECT_EQ(resolve("Same File Path"), dir.path() + "Talks/2024/deck.jpg");
+    EXPECT_EQ(resolve(out), out + "/deck.jpg");
+    EXPECT_EQ(resolve(out, dir.path() + "Talks"), out + "/2024/deck.jpg");
+    EXPECT_TRUE(fs::is_directory(out + "/2024"));
+    EXPECT_EQ(resolve("[With Same File Tree]" + out, dir.path() + "Talks/"), out + "/2024/deck.jpg");
+    EXPECT_TRUE(prompt.boxes.empty());
+}
+
+TEST_F(RuleFixture, RootMatchingIgnoresCaseAndRootEqualToSourceFolderAddsNothing) {
+    std::string out = dir.path() + "Out/";
+    EXPECT_EQ(resolve(out, dir.path() + "TALKS/"), out + "2024/deck.jpg");
+    EXPECT_EQ(resolve(out, dir.path() + "Talks/2024"), out + "deck.jpg");
+}
+
+TEST_F(RuleFixture, RootThatDoesNotLeadTheSourceReportsAndGivesNoPath) {
+    EXPECT_EQ(resolve(dir.path() + "Out", dir.path() + "Elsewhere"), "");
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_EQ(prompt.boxes[0].text, "Error, can not get same file tree!");
+    EXPECT_FALSE(fs::exists(dir.path() + "Out"));
+}
+
+TEST_F(RuleFixture, RelativeHomeAndEmptyFolderParts) {
+    EXPECT_EQ(resolve("rel/out"), dir.path() + "rel/out/deck.jpg");
+    EXPECT_TRUE(fs::is_directory(dir.path() + "rel/out"));
+    // Another letter case is not the same-path rule but a folder of that name.
+    EXPECT_EQ(resolve("same file path"), dir.path() + "same file path/deck.jpg");
+    EXPECT_EQ(resolve(""), "");
+    EXPECT_THROW(resolve("[Specified File]name"), std::runtime_error);
+
+    std::string home = dir.folder("home");
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(resolve("~/slides"), home + "slides/deck.jpg");
+}
+
+TEST_F(RuleFixture, SourceWithoutExtensionAndNamesWithSpecifierLetters) {
+    std::string bare = dir.file("Talks/today");
+    EXPECT_EQ(resolve("Same File Path", "", bare), bare + ".jpg");
+    // Without an expander the pattern is taken literally; "*" is the name and "\" a folder.
+    EXPECT_EQ(resolve("Same File Path[Specified File]x\\*", "", bare), dir.path() + "Talks/x/today.jpg");
+    EXPECT_TRUE(fs::is_directory(dir.path() + "Talks/x"));
+    EXPECT_EQ(resolve("Same File Path[Specified File]*"), dir.path() + "Talks/2024/deck.jpg");
+}
+
+TEST(DestinationRuleText, BuiltFromTheDialogValues) {
+    struct Case {
+        DestinationChoice choice;
+        std::string rule;
+    };
+    const Case cases[] = {
+        {{true, "/ignored", false, "*"}, "Same File Path"},
+        {{true, "", false, "*mmddyy"}, "Same File Path[Specified File]*mmddyy"},
+        {{false, "/srv/out", false, "*"}, "/srv/out"},
+        {{false, "/srv/out", true, ""}, "[With Same File Tree]/srv/out"},
+        {{false, "/srv/out", true, " \t\"dir1\"\\yyyy\\*"}, "[With Same File Tree]/srv/out[Specified File]\"dir1\"\\yyyy\\*"},
+        {{true, "", false, "  *"}, "Same File Path"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BuildDestinationRule(c.choice), c.rule);
+}
+
+}  // namespace
+}  // namespace pictavo::jobs
