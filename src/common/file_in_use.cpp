@@ -1,0 +1,78 @@
+#include "common/file_in_use.h"
+
+#include "common/unique_fd.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pictavo {
+
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+bool isNumber(const char* name) {
+    if (!*name) return false;
+    for (; *name; ++name)
+        if (*name < '0' || *name > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+bool openElsewhereByProcScan(dev_t device, ino_t inode, int ignoredFd) {
+    DirHandle proc(opendir("/proc"));
+    if (!proc) return false;
+    const std::string self = std::to_string(getpid());
+    while (dirent* process = readdir(proc.get())) {
+        if (!isNumber(process->d_name)) continue;
+        const bool isSelf = self == process->d_name;
+        std::string fdFolder = std::string("/proc/") + process->d_name + "/fd/";
+        // Processes of other users, or ones that ended meanwhile, are simply not seen.
+        DirHandle fds(opendir(fdFolder.c_str()));
+        if (!fds) continue;
+        while (dirent* entry = readdir(fds.get())) {
+            if (!isNumber(entry->d_name)) continue;
+            if (isSelf && std::atoi(entry->d_name) == ignoredFd) continue;
+            // The descriptor of the directory listing itself points at /proc, never at the file.
+            struct stat target {};
+            if (stat((fdFolder + entry->d_name).c_str(), &target) != 0) continue;
+            if (target.st_dev == device && target.st_ino == inode) return true;
+        }
+    }
+    return false;
+}
+
+bool FileInUse(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return false;
+
+    // O_NONBLOCK keeps a FIFO from stalling us; the descriptor is only a probe.
+    UniqueFd probe(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!probe) {
+        // Unreadable for us (permissions): whether someone else holds it is still worth knowing.
+        return openElsewhereByProcScan(info.st_dev, info.st_ino, -1);
+    }
+
+    // A write lease is granted only while no other descriptor of the file is open anywhere.
+    if (fcntl(probe.get(), F_SETLEASE, F_WRLCK) == 0) {
+        fcntl(probe.get(), F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    // EAGAIN: a conflicting open exists. EACCES: we neither own the file nor hold CAP_LEASE.
+    // EINVAL: no leases on this file system or kind of file (or leases switched off).
+    if (errno == EAGAIN) return true;
+    struct stat opened {};
+    if (fstat(probe.get(), &opened) != 0) opened = info;
+    return openElsewhereByProcScan(opened.st_dev, opened.st_ino, probe.get());
+}
+
+}  // namespace pictavo

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace pictavo {
+
+/// $TMPDIR when it is an absolute path, else "/tmp"; with a trailing "/".
+std::string systemTempFolder();
+
+/// The folder systemTempFolder() + name, made private to this user: created with mode 0700, or,
+/// when it exists, accepted only as a real folder (not a symlink) owned by us, and then narrowed to
+/// 0700. Throws std::system_error with the reason otherwise. Ends in "/".
+std::string privateTempFolder(const std::string& name);
+
+/// A new folder systemTempFolder() + prefix + six random characters, mode 0700. Ends in "/".
+std::string uniquePrivateTempFolder(const std::string& prefix);
+
+}  // namespace pictavo

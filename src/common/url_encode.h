@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pictavo {
+
+/// Percent-encoding of the error report: ASCII letters, digits, "-", "." and "_" stay, a blank becomes
+/// "%20", every other byte "%XX" in upper-case hexadecimal. Works on bytes, so UTF-8 is encoded per byte.
+std::string urlEncode(std::string_view text);
+
+}  // namespace pictavo

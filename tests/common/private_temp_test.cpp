@@ -1,0 +1,65 @@
+#include "common/private_temp.h"
+
+#include "support/temp_dir.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace pictavo {
+namespace {
+
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+class PrivateTemp : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("TMPDIR", tmp.path().c_str(), 1); }
+    void TearDown() override { unsetenv("TMPDIR"); }
+    test::TempDir tmp;
+};
+
+TEST_F(PrivateTemp, CreatesOrReusesOwnFolderWithMode0700) {
+    EXPECT_EQ(systemTempFolder(), tmp.path());
+    const std::string folder = privateTempFolder("pictavo-office");
+    EXPECT_EQ(folder, tmp.path() + "pictavo-office/");
+    EXPECT_EQ(modeOf(folder), 0700u);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(privateTempFolder("pictavo-office"), folder);
+    EXPECT_EQ(modeOf(folder), 0700u);
+
+    const std::string unique = uniquePrivateTempFolder("pictavo-");
+    EXPECT_EQ(unique.rfind(tmp.path() + "pictavo-", 0), 0u);
+    EXPECT_EQ(modeOf(unique), 0700u);
+    EXPECT_NE(uniquePrivateTempFolder("pictavo-"), unique);
+}
+
+TEST_F(PrivateTemp, RefusesSymlinksForeignFoldersAndNonFolders) {
+    const std::string target = tmp.folder("elsewhere");
+    ASSERT_EQ(symlink(target.c_str(), (tmp.path() + "planted").c_str()), 0);
+    EXPECT_THROW(privateTempFolder("planted"), std::system_error);
+    tmp.file("plain", "x");
+    EXPECT_THROW(privateTempFolder("plain"), std::system_error);
+    EXPECT_THROW(privateTempFolder("../escape"), std::system_error);
+
+    if (geteuid() == 0) {
+        const std::string foreign = tmp.folder("foreign");
+        ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+        EXPECT_THROW(privateTempFolder("foreign"), std::system_error);
+    }
+}
+
+TEST(PrivateTempFallback, RelativeOrMissingTmpdirMeansTmp) {
+    setenv("TMPDIR", "relative", 1);
+    EXPECT_EQ(systemTempFolder(), "/tmp/");
+    unsetenv("TMPDIR");
+    EXPECT_EQ(systemTempFolder(), "/tmp/");
+}
+
+}  // namespace
+}  // namespace pictavo
