@@ -1,0 +1,105 @@
+#include "engine/conversion_request.h"
+
+#include "common/strict_int.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace pictavo::engine {
+namespace {
+
+class RecordingPrompt : public UserPrompt {
+public:
+    struct Box {
+        std::string caption, text;
+        MessageIcon icon;
+    };
+    void showMessage(const std::string& caption, const std::string& text, MessageIcon icon) override {
+        boxes.push_back({caption, text, icon});
+    }
+    bool askYesNo(const std::string&, const std::string&, bool defaultYes) override { return defaultYes; }
+    std::vector<Box> boxes;
+};
+
+TEST(ConvertOptions, DelimiterOnlyBlockReadsAsDefaults) {
+    const std::string block = "\r\ntextdelimit=-1\r\n";
+    EXPECT_EQ(OptionValue(block, option_key::OpenPassword), "");
+    EXPECT_EQ(OptionValue(block, option_key::WorkbookProtectPassword), "");
+    EXPECT_EQ(OptionValue(block, option_key::WorksheetProtectPassword), "");
+    EXPECT_FALSE(OptionFlag(block, option_key::RunPlugin));
+    EXPECT_FALSE(OptionFlag(block, option_key::RunPluginSave));
+    EXPECT_EQ(OptionValue(block, option_key::TextDelimit), "-1");
+    EXPECT_EQ(StrToInt(OptionValue(block, option_key::TextDelimit)), -1);
+}
+
+TEST(ConvertOptions, ValueNeedsItsKeyWithEqualsAndATerminator) {
+    // Unterminated at the end of the block: empty, though characters follow the "=".
+    EXPECT_EQ(OptionValue("\r\ntextdelimit=2\r\n\r\nopenpassword=secret", option_key::OpenPassword), "");
+    EXPECT_EQ(OptionValue("\r\nopenpassword=secret\r\n", option_key::OpenPassword), "secret");
+    EXPECT_EQ(OptionValue("\r\nopenpassword=\r\n", option_key::OpenPassword), "");
+    // The first occurrence wins.
+    EXPECT_EQ(OptionValue("\r\ntextdelimit=3\r\ntextdelimit=5\r\n\r\ntextdelimit=4\r\n", option_key::TextDelimit),
+              "3");
+    // Case-sensitive keys, and a key without "=" reads as absent.
+    EXPECT_EQ(OptionValue("\r\nOpenPassword=secret\r\n", option_key::OpenPassword), "");
+    EXPECT_EQ(OptionValue("\r\nopenpassword\r\n", option_key::OpenPassword), "");
+    EXPECT_FALSE(OptionFlag("\r\nRUNPLUGIN\r\n", option_key::RunPlugin));
+    // A value never spans a line: it ends at the next option.
+    EXPECT_EQ(OptionValue("\r\nsheetrangedelimit=2\r\nrunplugin\r\n", option_key::SheetRangeDelimit), "2");
+}
+
+TEST(ConvertOptions, SavingTheSourceImpliesRunningTheMacro) {
+    const std::string block = "\r\nrunpluginsave\r\ntextdelimit=-1\r\n\r\n";
+    EXPECT_TRUE(OptionFlag(block, option_key::RunPlugin));
+    EXPECT_TRUE(OptionFlag(block, option_key::RunPluginSave));
+    EXPECT_TRUE(OptionFlag("\r\nrunplugin\r\n", option_key::RunPlugin));
+    EXPECT_FALSE(OptionFlag("\r\nrunplugin\r\n", option_key::RunPluginSave));
+}
+
+TEST(ConvertOptions, NonNumericDelimiterRaisesThePlatformMessage) {
+    const std::string value = OptionValue("\r\ntextdelimit=tab\r\n", option_key::TextDelimit);
+    try {
+        StrToInt(value);
+        FAIL() << "accepted";
+    } catch (const ConvertError& e) {
+        EXPECT_STREQ(e.what(), "'tab' is not a valid integer value");
+    }
+}
+
+TEST(FormatTable, HoldsTheThreeFormatsInOrder) {
+    FormatTable table;
+    EXPECT_EQ(BuildFormatTable(table), "");
+    ASSERT_EQ(table.count(), 3);
+    EXPECT_EQ(FormatDisplayList(table), "17=JPG/JPEG Files(*.jpg)\r\n19=BMP Files(*.bmp)\r\n16=GIF Files(*.gif)");
+    EXPECT_EQ(FormatCodeAt(table, 0), "17");
+    EXPECT_EQ(FormatCodeAt(table, 1), "19");
+    EXPECT_EQ(FormatCodeAt(table, 2), "16");
+    RecordingPrompt prompt;
+    EXPECT_EQ(FormatExtensionAt(table, 0, prompt), ".jpg");
+    EXPECT_EQ(FormatExtensionAt(table, 1, prompt), ".bmp");
+    EXPECT_EQ(FormatExtensionAt(table, 2, prompt), ".gif");
+    EXPECT_TRUE(prompt.boxes.empty());
+    EXPECT_EQ(table.at(0).displayText, "17=JPG/JPEG Files(*.jpg)");
+    EXPECT_EQ(FormatDisplayList(FormatTable{}), "");
+}
+
+TEST(FormatTable, IndexOutsideTheTable) {
+    FormatTable table;
+    BuildFormatTable(table);
+    for (int index : {3, -1}) {
+        try {
+            FormatCodeAt(table, index);
+            ADD_FAILURE() << "no error for " << index;
+        } catch (const std::out_of_range& e) {
+            EXPECT_EQ(std::string(e.what()), "List index out of bounds (" + std::to_string(index) + ")");
+        }
+    }
+    RecordingPrompt prompt;
+    EXPECT_EQ(FormatExtensionAt(table, 3, prompt), "");
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_EQ(prompt.boxes[0].text, "Destination file format 3 does not exist!");
+    EXPECT_EQ(prompt.boxes[0].caption, "Pictavo");
+}
+
+}  // namespace
+}  // namespace pictavo::engine
