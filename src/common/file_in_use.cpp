@@ -58,6 +58,8 @@ bool FileInUse(const std::string& path) {
     // O_NONBLOCK keeps a FIFO from stalling us; the descriptor is only a probe.
     UniqueFd probe(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!probe) {
+        // Another process holds a lease, which it can only do while it has the file open.
+        if (errno == EWOULDBLOCK) return true;
         // Unreadable for us (permissions): whether someone else holds it is still worth knowing.
         return openElsewhereByProcScan(info.st_dev, info.st_ino, -1);
     }

@@ -3,6 +3,7 @@
 #include "support/temp_dir.h"
 
 #include <fcntl.h>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,15 +15,18 @@ namespace {
 /// A child process that keeps the file open until released.
 class Holder {
 public:
-    explicit Holder(const std::string& path, int flags = O_RDONLY) {
+    explicit Holder(const std::string& path, int flags = O_RDONLY, bool lease = false) {
         int ready[2], release[2];
         if (pipe(ready) != 0 || pipe(release) != 0) throw std::runtime_error("pipe");
         pid_ = fork();
         if (pid_ == 0) {
             close(ready[0]);
             close(release[1]);
+            // A lease break would end the holder with SIGIO; it is told by the test instead.
+            signal(SIGIO, SIG_IGN);
             int fd = open(path.c_str(), flags);
-            char ok = fd >= 0 ? '1' : '0';
+            bool held = fd >= 0 && (!lease || fcntl(fd, F_SETLEASE, flags == O_RDONLY ? F_RDLCK : F_WRLCK) == 0);
+            char ok = held ? '1' : '0';
             if (write(ready[1], &ok, 1) != 1) _exit(2);
             char dummy;
             while (read(release[0], &dummy, 1) > 0) {
@@ -59,6 +63,18 @@ TEST(FileInUse, TrueWhileAnotherProcessHoldsTheFile) {
     for (int flags : {O_RDONLY, O_WRONLY}) {
         Holder holder(path, flags);
         ASSERT_TRUE(holder.opened());
+        EXPECT_TRUE(FileInUse(path)) << flags;
+        holder.stop();
+        EXPECT_FALSE(FileInUse(path)) << flags;
+    }
+}
+
+TEST(FileInUse, TrueWhileAnotherProcessHoldsALease) {
+    test::TempDir dir;
+    const std::string path = dir.file("deck.pps", "slides");
+    for (int flags : {O_RDONLY, O_WRONLY}) {
+        Holder holder(path, flags, true);
+        if (!holder.opened()) GTEST_SKIP() << "leases are not available here";
         EXPECT_TRUE(FileInUse(path)) << flags;
         holder.stop();
         EXPECT_FALSE(FileInUse(path)) << flags;
