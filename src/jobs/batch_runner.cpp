@@ -1,0 +1,162 @@
+#include "jobs/batch_runner.h"
+
+#include "common/paths.h"
+#include "common/version.h"
+#include "jobs/convert_options.h"
+#include "jobs/single_file_job.h"
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace pictavo::jobs {
+
+namespace {
+
+bool isFolder(const std::string& path) {
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+/// The part between the first start marker and the next end marker; empty when either is missing.
+std::string between(const std::string& text, std::string_view start, std::string_view end) {
+    size_t from = text.find(start);
+    if (from == std::string::npos) return {};
+    from += start.size();
+    size_t to = text.find(end, from);
+    if (to == std::string::npos) return {};
+    return text.substr(from, to - from);
+}
+
+template <typename... Args>
+std::string format(const char* layout, Args... args) {
+    int size = std::snprintf(nullptr, 0, layout, args...);
+    std::string text(static_cast<size_t>(size), '\0');
+    std::snprintf(text.data(), text.size() + 1, layout, args...);
+    return text;
+}
+
+/// Clears the running mark however the batch ends.
+struct RunningMark {
+    bool& flag;
+    explicit RunningMark(bool& f) : flag(f) { flag = true; }
+    ~RunningMark() { flag = false; }
+};
+
+}  // namespace
+
+std::string BatchRunner::selectedExtension() {
+    int index = env_.options.formatIndex;
+    if (index < 0 || index >= static_cast<int>(env_.formats.size())) {
+        env_.prompt.showMessage(ProgramName, format("Destination file format %d does not exist!", index),
+                                MessageIcon::None);
+        return {};
+    }
+    return env_.formats[static_cast<size_t>(index)].extension;
+}
+
+std::string BatchRunner::selectedCode() {
+    int index = env_.options.formatIndex;
+    if (index < 0 || index >= static_cast<int>(env_.formats.size()))
+        throw std::out_of_range(format("List index out of bounds (%d)", index));
+    return env_.formats[static_cast<size_t>(index)].code;
+}
+
+bool BatchRunner::RunBatch() {
+    // A key press can reach the command again while a batch runs; a second batch must not start inside it.
+    if (running_) return false;
+    RunningMark mark(running_);
+    if (formatTableFailed) return false;
+    env_.log.ClearErrorList();
+    if (!PrepareConversion(env_)) return false;
+    int count = static_cast<int>(list_.rows().size());
+    env_.status.progressMax = count;
+    env_.status.notify();
+    for (int i = 0; i < count; ++i) ConvertRow(i);
+    env_.status.progress = 0;
+    env_.status.manualPanel.clear();
+    env_.status.notify();
+    env_.log.SaveLogs();
+    return true;
+}
+
+void BatchRunner::ConvertRow(int index) {
+    auto& rows = list_.rows();
+    if (rows.empty() || index < 0 || index >= static_cast<int>(rows.size())) return;
+    if (!rows[static_cast<size_t>(index)].checked) return;
+    env_.status.progress = index + 1;
+    env_.status.notify();
+    // Copies: the list may change while messages are processed during the conversion.
+    const std::string path = rows[static_cast<size_t>(index)].path;
+    const std::string rule = rows[static_cast<size_t>(index)].rule;
+    const std::string folderOptions = rows[static_cast<size_t>(index)].folderOptions;
+    std::string extension = selectedExtension();
+
+    if (isFolder(path)) {
+        FolderSearch search;
+        search.directory = path;
+        search.recurse = folderOptions.starts_with(ConvertSubFoldersWord);
+        search.filter = between(folderOptions, "(", ")");
+        search.excludeWords = between(folderOptions, "<-", "->");
+        folderCounter_ = 0;
+        int found = finder_.Find(search, [&](const std::string& file, bool& stop) {
+            ConvertFoundFile(path, rule, search.excludeWords, file, stop);
+        });
+        if (found == 0)
+            env_.log.LogError("Error, Can not convert " + path + search.filter +
+                              "! Error Reason is \"can not find files\"");
+        return;
+    }
+
+    if (paths::fileName(path).starts_with("~")) return;
+    std::string destination = ResolveDestination(path, rule, extension, "", env_.destinationContext());
+    env_.status.manualPanel = format("(%d/%d) Converting %s to %s", index + 1, static_cast<int>(rows.size()),
+                                     path.c_str(), destination.c_str());
+    env_.status.notify();
+    ConvertOneFile(env_, path, destination, selectedCode(), BuildConvertOptions(env_.options.job));
+}
+
+void BatchRunner::ConvertFoundFile(const std::string& root, const std::string& rule,
+                                   const std::string& excludeWords, const std::string& file, bool& stop) {
+    if (paths::fileName(file).starts_with("~")) return;
+    if (!excludeWords.empty() && finder_.MatchesExcludeWords(lower(file), lower(excludeWords))) return;
+    ++folderCounter_;
+    if (stopRequested) {
+        if (env_.prompt.askYesNo("Confirm", "Do you want to stop this conversion?", true)) {
+            stop = true;
+            return;
+        }
+        stopRequested = false;
+    }
+    std::string destination = ResolveDestination(file, rule, selectedExtension(), root, env_.destinationContext());
+    env_.status.manualPanel = format("Converting Folder \"%s\" (No.%d File: %s to %s)", root.c_str(), folderCounter_,
+                                     file.c_str(), destination.c_str());
+    env_.status.notify();
+    ConvertOneFile(env_, file, destination, selectedCode(), BuildConvertOptions(env_.options.job));
+}
+
+void RunConvertCommand(BatchRunner& runner, JobEnvironment& env) {
+    runner.stopRequested = false;
+    try {
+        runner.RunBatch();
+    } catch (const std::exception& e) {
+        env.log.LogError("Can not batch conversion, error reason is " + std::string(e.what()));
+    }
+    const auto& errors = env.log.ErrorList();
+    if (errors.empty()) {
+        env.prompt.showMessage(ProgramName, "OK, Convert Complete!", MessageIcon::None);
+    } else {
+        std::string all;
+        for (const auto& e : errors) all += e + "\n";
+        env.prompt.showMessage(ProgramName, "Can not Convert, error reason is \"" + all + "\"", MessageIcon::None);
+    }
+}
+
+}  // namespace pictavo::jobs

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "jobs/job_environment.h"
+#include "jobs/manual_list.h"
+
+#include <functional>
+#include <string>
+
+namespace pictavo::jobs {
+
+/// One folder search of a folder row.
+struct FolderSearch {
+    std::string directory;
+    std::string filter;
+    bool recurse = false;
+    std::string excludeWords;
+};
+
+/// The file finder as the batch uses it.
+class FileFinder {
+public:
+    virtual ~FileFinder() = default;
+    /// Reports each accepted file as it is found; setting stop ends the search. Returns the number
+    /// of files found. May throw.
+    virtual int Find(const FolderSearch& search, const std::function<void(const std::string& file, bool& stop)>& found) = 0;
+    /// True when the text matches one of the ";"-separated wildcard words anywhere. May throw.
+    virtual bool MatchesExcludeWords(const std::string& text, const std::string& words) = 0;
+};
+
+/// Converts the rows of the manual list one after another.
+class BatchRunner {
+public:
+    BatchRunner(JobEnvironment& env, ManualList& list, FileFinder& finder) : env_(env), list_(list), finder_(finder) {}
+
+    /// False when the batch could not start (no format table, or the program is not available).
+    bool RunBatch();
+    void ConvertRow(int index);
+
+    /// Set by a mouse press while a batch runs; cleared when a batch starts.
+    bool stopRequested = false;
+    /// Recorded by start-up when the format table could not be built.
+    bool formatTableFailed = false;
+    bool running() const { return running_; }
+
+private:
+    void ConvertFoundFile(const std::string& root, const std::string& rule, const std::string& excludeWords,
+                          const std::string& file, bool& stop);
+    std::string selectedExtension();
+    std::string selectedCode();
+
+    JobEnvironment& env_;
+    ManualList& list_;
+    FileFinder& finder_;
+    int folderCounter_ = 0;
+    bool running_ = false;
+};
+
+/// The "Convert" command: runs the batch and answers with its closing message.
+void RunConvertCommand(BatchRunner& runner, JobEnvironment& env);
+
+}  // namespace pictavo::jobs

@@ -1,0 +1,156 @@
+#include "jobs/command_line.h"
+
+#include "common/paths.h"
+
+#include <charconv>
+#include <exception>
+
+namespace pictavo::jobs {
+
+namespace {
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+/// A decimal whole number with an optional sign, nothing else.
+bool parseInteger(const std::string& text, int& value) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    auto [end, error] = std::from_chars(first, last, value);
+    return first != last && error == std::errc() && end == last;
+}
+
+/// Bad numbers of the range switches end the run with this error; the run never converts silently wrong.
+std::string notAnInteger(const std::string& value) {
+    return "Error, reason is '" + value + "' is not a valid integer value";
+}
+
+}  // namespace
+
+bool SelectFormatByCode(JobEnvironment& env, const std::string& code) {
+    try {
+        env.options.formatIndex = 0;
+        if (code.empty() || env.formats.size() < 2) return true;
+        for (size_t i = 0; i < env.formats.size(); ++i) {
+            if (env.formats[i].code == code) {
+                env.options.formatIndex = static_cast<int>(i);
+                return true;
+            }
+        }
+        env.log.LogError("Error, File Format " + code + " do not exist!");
+        return false;
+    } catch (const std::exception& e) {
+        env.log.LogError("Error, reason is " + std::string(e.what()));
+        return false;
+    }
+}
+
+SourceArgument ParseSourceArgument(const std::string& argument) {
+    SourceArgument source;
+    std::string folder = paths::folderOf(argument);
+    source.folder = paths::isAbsolute(folder) ? folder : paths::absoluteFromCurrent(folder);
+    source.folder = paths::withTrailingSeparator(source.folder);
+    source.mask = paths::fileName(argument);
+    if (source.mask.find('.') == std::string::npos) source.mask = "*.ppt";
+    return source;
+}
+
+bool isStartupSwitch(const std::string& argument) { return argument == "/min" || argument == "-Embedding"; }
+
+void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& env, ManualList& list,
+                    BatchRunner& runner, const CommandLineServices& services) {
+    if (runner.formatTableFailed) return;
+
+    std::string rule(SameFilePathText);
+    std::string pattern;
+    std::string excludeWords;
+    std::string excludeWordsFile;
+    bool includeSubFolders = false;
+    bool showHelp = false;
+    SourceArgument source;
+    JobOptions& job = env.options.job;
+
+    for (const std::string& argument : arguments) {
+        if (isStartupSwitch(argument)) continue;
+        // Names are matched in any letter case; values keep theirs, since file names and passwords do.
+        const std::string name = lower(argument);
+        auto value = [&](std::string_view prefix) { return argument.substr(prefix.size()); };
+        int number = 0;
+        if (name.starts_with("/f:")) {
+            if (!SelectFormatByCode(env, value("/f:"))) {
+                env.log.LogError("Error, Can not get Destination File Format!");
+                return;
+            }
+        } else if (name.starts_with("/t:")) {
+            if (!parseInteger(value("/t:"), number)) {
+                env.log.LogError("Error, Source Text File Delimited Format must be integer!");
+                return;
+            }
+            job.textDelimiter = number >= 0 && number < TextDelimiterCount ? number : -1;
+        } else if (name.starts_with("/ef:")) {
+            excludeWordsFile = value("/ef:");
+        } else if (name.starts_with("/e:")) {
+            excludeWords = value("/e:");
+        } else if (name.starts_with("/d:")) {
+            rule = value("/d:");
+        } else if (name.starts_with("/dfn:")) {
+            pattern = value("/dfn:");
+        } else if (name == "/s") {
+            includeSubFolders = true;
+        } else if (name == "/h") {
+            // The window of a command-line run is never shown.
+        } else if (name == "/plugin") {
+            job.runPluginMacro = true;
+        } else if (name == "/pluginsave") {
+            job.runPluginMacro = true;
+            job.pluginSave = true;
+        } else if (name.starts_with("/p:")) {
+            job.openPassword = value("/p:");
+        } else if (name.starts_with("/sr:")) {
+            job.appointedSheet = true;
+            if (!parseInteger(value("/sr:"), number)) return env.log.LogError(notAnInteger(value("/sr:")));
+            job.sheetNumber = number;
+        } else if (name.starts_with("/prf:")) {
+            job.pagesFromTo = true;
+            if (!parseInteger(value("/prf:"), number)) return env.log.LogError(notAnInteger(value("/prf:")));
+            job.pageFrom = number;
+        } else if (name.starts_with("/prt:")) {
+            job.pagesFromTo = true;
+            if (!parseInteger(value("/prt:"), number)) return env.log.LogError(notAnInteger(value("/prt:")));
+            job.pageTo = number;
+        } else if (name == "/?") {
+            showHelp = true;
+        } else {
+            source = ParseSourceArgument(argument);
+        }
+    }
+
+    if (!excludeWordsFile.empty()) {
+        try {
+            excludeWords = services.readExcludeWordsFile(excludeWordsFile);
+        } catch (const std::exception& e) {
+            env.prompt.showMessage("Error", e.what(), MessageIcon::Error);
+        }
+    }
+    if (!pattern.empty()) rule += std::string(SpecifiedFileMarker) + pattern;
+
+    list.AddManualRow(true, source.folder, includeSubFolders, excludeWords, source.mask, rule);
+
+    if (showHelp) {
+        if (services.openHelp) services.openHelp();
+        return;
+    }
+
+    runner.stopRequested = false;
+    try {
+        runner.RunBatch();
+    } catch (const std::exception& e) {
+        env.log.LogError("Error, reason is " + std::string(e.what()));
+    }
+}
+
+}  // namespace pictavo::jobs

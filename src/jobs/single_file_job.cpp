@@ -1,0 +1,71 @@
+#include "jobs/single_file_job.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <thread>
+#include <unistd.h>
+
+namespace pictavo::jobs {
+
+bool ConvertOneFile(JobEnvironment& env, const std::string& source, const std::string& destination,
+                    const std::string& formatCode, const std::string& options) {
+    std::string errorText;
+    bool success = false;
+    try {
+        success = env.engine.ConvertDocument(source, destination, formatCode, options, errorText);
+    } catch (const std::exception& e) {
+        errorText = e.what();
+        success = false;
+    }
+
+    if (success && env.options.flags.deleteSourceAfterConversion) {
+        auto start = std::chrono::steady_clock::now();
+        while (env.fileInUse && env.fileInUse(source)) {
+            env.pump.processPendingMessages();
+            if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(SourceInUseWaitMs)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (unlink(source.c_str()) != 0) {
+            std::string reason = std::strerror(errno);
+            if (!errorText.empty()) errorText += ";";
+            errorText += "Can not delete " + source + ", error reason is " + reason;
+            success = false;
+        }
+    }
+
+    if (success) {
+        env.log.LogLine(env.log.timeStamped("successfully convert " + source + " to " + destination, 8));
+    } else {
+        env.log.LogError("Error, Can not convert " + source + "! Error Reason is " + errorText);
+    }
+    return success;
+}
+
+engine::ImageSettings imageSettingsFor(const ImageOptions& image) {
+    engine::ImageSettings settings;
+    settings.width = image.widthPercent ? -image.width : image.width;
+    settings.height = image.heightPercent ? -image.height : image.height;
+    settings.quality = image.compressionQuality;
+    settings.widthInPercent = image.widthPercent;
+    settings.heightInPercent = image.heightPercent;
+    settings.keepAspect = image.keepAspectRatio;
+    return settings;
+}
+
+bool PrepareConversion(JobEnvironment& env) {
+    env.engine.SetImageSettings(imageSettingsFor(env.options.image));
+    env.pump.processPendingMessages();
+    std::string errorText;
+    if (!env.engine.EnsureHost(errorText)) {
+        env.log.LogError(errorText);
+        return false;
+    }
+    env.status.watchPanel.clear();
+    env.status.notify();
+    return true;
+}
+
+}  // namespace pictavo::jobs

@@ -1,0 +1,131 @@
+#include "jobs_fixture.h"
+
+#include <filesystem>
+
+namespace pictavo::jobs {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+
+using BatchTest = test::JobsFixture;
+
+TEST_F(BatchTest, OneFileSucceedsAndOneFailsWithTheirLines) {
+    std::string good = work.file("talks/good.ppt");
+    std::string bad = work.file("talks/fail.ppt");
+    ASSERT_TRUE(list.AddManualRow(true, good, false, "", "", "Same File Path"));
+    ASSERT_TRUE(list.AddManualRow(true, bad, false, "", "", "Same File Path"));
+    EXPECT_TRUE(runner.RunBatch());
+    EXPECT_EQ(log.DayLog()[0], "09:05:07        successfully convert " + good + " to " + work.path() + "talks/good.jpg");
+    EXPECT_EQ(log.ErrorList(),
+              std::vector<std::string>{"Error, Can not convert " + bad + "! Error Reason is broken deck"});
+    EXPECT_EQ(log.DayLog()[1], "09:05:07   " + log.ErrorList()[0]);
+    ASSERT_EQ(engine.calls.size(), 2u);
+    EXPECT_EQ(engine.calls[0].formatCode, "17");
+    EXPECT_EQ(engine.calls[0].options, "\r\ntextdelimit=-1\r\n\r\n");
+    EXPECT_EQ(engine.image.width, -100);
+    EXPECT_EQ(engine.image.quality, 100);
+    EXPECT_TRUE(engine.image.keepAspect);
+    EXPECT_TRUE(fs::exists(good));
+    EXPECT_EQ(env.status.progress, 0);
+    EXPECT_EQ(env.status.progressMax, 2);
+}
+
+TEST_F(BatchTest, ErrorFreeBatchLeavesEarlierErrorLogAndEmptiesTheList) {
+    state.file("error.log", "Error, earlier\r\n");
+    log.LogError("Error, earlier in this run");
+    list.AddManualRow(true, work.file("a.ppt"), false, "", "", "Same File Path");
+    EXPECT_TRUE(runner.RunBatch());
+    EXPECT_TRUE(log.ErrorList().empty());
+    EXPECT_EQ(readFile(state.path() + "error.log"), "Error, earlier in this run\r\n");
+    EXPECT_EQ(readFile(state.path() + "13.log").substr(0, 8), "09:05:07");
+}
+
+TEST_F(BatchTest, FolderRowsSearchSkipLockFilesAndExcludedAndKeepSubFolders) {
+    work.file("in/a.ppt");
+    work.file("in/~$a.ppt");
+    work.file("in/sub/b.PPT");
+    work.file("in/sub/old-c.ppt");
+    work.file("in/notes.txt");
+    std::string out = work.path() + "out";
+    list.AddManualRow(true, work.path() + "in", true, "old-", "*.ppt", out);
+    list.AddManualRow(false, work.path() + "in/sub", false, "", "*.ppt", out);
+    EXPECT_TRUE(runner.RunBatch());
+    EXPECT_EQ(sources(), (std::vector<std::string>{work.path() + "in/a.ppt", work.path() + "in/sub/b.PPT"}));
+    EXPECT_EQ(engine.calls[1].destination, out + "/sub/b.jpg");
+    EXPECT_TRUE(log.ErrorList().empty());
+    EXPECT_EQ(env.status.progressMax, 2);
+}
+
+TEST_F(BatchTest, FolderWithoutMatchesLogsCanNotFindFiles) {
+    std::string folder = work.folder("empty");
+    list.AddManualRow(true, work.path() + "empty", false, "", "*.pps", "Same File Path");
+    runner.RunBatch();
+    EXPECT_EQ(log.ErrorList(), std::vector<std::string>{"Error, Can not convert " + work.path() +
+                                                        "empty*.pps! Error Reason is \"can not find files\""});
+    (void)folder;
+}
+
+TEST_F(BatchTest, HostNotAvailableStopsBeforeAnyRow) {
+    engine.hostAvailable = false;
+    list.AddManualRow(true, work.file("a.ppt"), false, "", "", "Same File Path");
+    EXPECT_FALSE(runner.RunBatch());
+    EXPECT_TRUE(engine.calls.empty());
+    ASSERT_EQ(log.ErrorList().size(), 1u);
+    EXPECT_TRUE(log.ErrorList()[0].starts_with("Can not load Microsoft PowerPoint"));
+
+    runner.formatTableFailed = true;
+    EXPECT_FALSE(runner.RunBatch());
+    EXPECT_EQ(engine.ensureCalls, 1);
+}
+
+TEST_F(BatchTest, StopRequestAsksBeforeEachFileOfFolderRows) {
+    for (const char* name : {"a.ppt", "b.ppt", "c.ppt"}) work.file(std::string("one/") + name);
+    work.file("two/d.ppt");
+    list.AddManualRow(true, work.path() + "one", false, "", "*.ppt", "Same File Path");
+    list.AddManualRow(true, work.path() + "two", false, "", "*.ppt", "Same File Path");
+    runner.stopRequested = true;
+    prompt.answers = {false, true, true};
+    // Another press while a converts.
+    env.status.changed = [&] {
+        if (env.status.manualPanel.find("a.ppt") != std::string::npos) runner.stopRequested = true;
+    };
+    runner.RunBatch();
+    // a converted after No; the press during a stops folder one with Yes; folder two asks again (Yes).
+    EXPECT_EQ(sources(), std::vector<std::string>{work.path() + "one/a.ppt"});
+    ASSERT_EQ(prompt.boxes.size(), 3u);
+    EXPECT_EQ(prompt.boxes[0].caption, "Confirm");
+    EXPECT_EQ(prompt.boxes[0].text, "Do you want to stop this conversion?");
+}
+
+TEST_F(BatchTest, ExceptionFromTheEngineAndFailedDeletionBecomeErrorLines) {
+    options.flags.deleteSourceAfterConversion = true;
+    std::string thrower = work.file("throw.ppt");
+    std::string good = work.file("good.ppt");
+    int polls = 0;
+    env.fileInUse = [&](const std::string&) { return ++polls <= 2; };
+    EXPECT_FALSE(ConvertOneFile(env, thrower, work.path() + "t.jpg", "17", ""));
+    EXPECT_TRUE(ConvertOneFile(env, good, work.path() + "g.jpg", "17", ""));
+    EXPECT_FALSE(fs::exists(good));
+    EXPECT_EQ(polls, 3);
+    // A source gone before its deletion turns the success into a failure.
+    engine.calls.clear();
+    EXPECT_FALSE(ConvertOneFile(env, good, work.path() + "g.jpg", "17", ""));
+    ASSERT_EQ(log.ErrorList().size(), 2u);
+    EXPECT_EQ(log.ErrorList()[0], "Error, Can not convert " + thrower + "! Error Reason is 'x' is not a valid integer value");
+    EXPECT_EQ(log.ErrorList()[1], "Error, Can not convert " + good + "! Error Reason is Can not delete " + good +
+                                      ", error reason is No such file or directory");
+}
+
+TEST_F(BatchTest, ConvertCommandClosingMessages) {
+    RunConvertCommand(runner, env);
+    EXPECT_EQ(engine.ensureCalls, 1);
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_EQ(prompt.boxes[0].text, "OK, Convert Complete!");
+    list.AddManualRow(true, work.folder("none"), false, "", "*.ppt", "Same File Path");
+    RunConvertCommand(runner, env);
+    EXPECT_EQ(prompt.boxes.back().text, "Can not Convert, error reason is \"" + log.ErrorList()[0] + "\n\"");
+}
+
+}  // namespace
+}  // namespace pictavo::jobs
