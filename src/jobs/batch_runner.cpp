@@ -1,6 +1,7 @@
 #include "jobs/batch_runner.h"
 
 #include "common/paths.h"
+#include "common/text_between.h"
 #include "common/version.h"
 #include "jobs/convert_options.h"
 #include "jobs/single_file_job.h"
@@ -23,16 +24,6 @@ std::string lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
-}
-
-/// The part between the first start marker and the next end marker; empty when either is missing.
-std::string between(const std::string& text, std::string_view start, std::string_view end) {
-    size_t from = text.find(start);
-    if (from == std::string::npos) return {};
-    from += start.size();
-    size_t to = text.find(end, from);
-    if (to == std::string::npos) return {};
-    return text.substr(from, to - from);
 }
 
 template <typename... Args>
@@ -103,8 +94,8 @@ void BatchRunner::ConvertRow(int index) {
         FolderSearch search;
         search.directory = path;
         search.recurse = folderOptions.starts_with(ConvertSubFoldersWord);
-        search.filter = between(folderOptions, "(", ")");
-        search.excludeWords = between(folderOptions, "<-", "->");
+        search.filter = TextBetween(folderOptions, "(", ")", true);
+        search.excludeWords = TextBetween(folderOptions, "<-", "->", true);
         folderCounter_ = 0;
         int found = finder_.Find(search, [&](const std::string& file, bool& stop) {
             ConvertFoundFile(path, rule, search.excludeWords, file, stop);

@@ -1,5 +1,6 @@
 #include "jobs/conversion_log.h"
 
+#include "common/atomic_file.h"
 #include "common/version.h"
 #include "jobs/file_store.h"
 
@@ -57,13 +58,13 @@ void ConversionLog::SaveLogs() {
     if (!createLogFile_) return;
     if (!errorList_.empty()) {
         try {
-            replaceFile(ErrorLogPath(), joinCrLf(errorList_));
+            writeFileAtomically(ErrorLogPath(), joinCrLf(errorList_));
         } catch (const std::exception& e) {
             prompt_.showMessage(ProgramName, "Error, reason is " + std::string(e.what()), MessageIcon::None);
         }
     }
     try {
-        replaceFile(DayLogPath(), joinCrLf(dayLog_));
+        writeFileAtomically(DayLogPath(), joinCrLf(dayLog_));
     } catch (const std::exception& e) {
         prompt_.showMessage(ProgramName, "Error, reason is " + std::string(e.what()), MessageIcon::None);
     }

@@ -1,11 +1,10 @@
 #include "jobs/destination_rule.h"
 
+#include "common/create_folders.h"
 #include "common/paths.h"
 #include "common/version.h"
 
-#include <cerrno>
-#include <stdexcept>
-#include <sys/stat.h>
+#include <exception>
 
 namespace pictavo::jobs {
 
@@ -23,17 +22,15 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
         text.replace(pos, from.size(), to);
 }
 
-}  // namespace
-
-bool forceFolders(const std::string& folder) {
-    std::string path = paths::withoutTrailingSeparator(folder);
-    if (path.empty()) return false;
-    struct stat info{};
-    if (stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
-    std::string parent = paths::folderOf(path);
-    if (!parent.empty() && parent != path + "/" && !forceFolders(parent)) return false;
-    return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+void createFoldersQuietly(const std::string& folder) {
+    try {
+        createFolders(folder);
+    } catch (const std::exception&) {
+        // The conversion into a folder that could not be made fails and reports it.
+    }
 }
+
+}  // namespace
 
 std::string ResolveDestination(const std::string& source, const std::string& rule, const std::string& extension,
                                const std::string& root, const DestinationContext& context) {
@@ -66,7 +63,7 @@ std::string ResolveDestination(const std::string& source, const std::string& rul
         }
         if (treeFound) {
             base = folder + name;
-            forceFolders(paths::folderOf(base));
+            createFoldersQuietly(paths::folderOf(base));
         }
     }
 
@@ -78,8 +75,9 @@ std::string ResolveDestination(const std::string& source, const std::string& rul
     replaceAll(expansion, "*", stem);
     std::string result = paths::folderOf(base) + expansion + extension;
     std::string resultFolder = paths::folderOf(result);
-    if (resultFolder.empty()) throw std::runtime_error("Unable to create directory");
-    forceFolders(resultFolder);
+    // No folder at all is an error for the job to report, unlike one that cannot be made.
+    if (resultFolder.empty()) createFolders(resultFolder);
+    createFoldersQuietly(resultFolder);
     return result;
 }
 

@@ -24,7 +24,7 @@ struct DestinationContext {
 };
 
 /// The destination path of one source under a rule; creates the folders it names. root is the
-/// folder a folder search ran in, empty for a single file. Throws std::runtime_error when the rule
+/// folder a folder search ran in, empty for a single file. Throws std::system_error when the rule
 /// leaves no folder to create (an empty folder part with a pattern that names none).
 std::string ResolveDestination(const std::string& source, const std::string& rule, const std::string& extension,
                                const std::string& root, const DestinationContext& context);
@@ -39,8 +39,5 @@ struct DestinationChoice {
 };
 
 std::string BuildDestinationRule(const DestinationChoice& choice);
-
-/// Creates every missing folder of the path from the top down; false when one cannot be made.
-bool forceFolders(const std::string& folder);
 
 }  // namespace pictavo::jobs

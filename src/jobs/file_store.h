@@ -5,8 +5,6 @@
 
 namespace pictavo::jobs {
 
-/// Replaces the file in one step (a temporary beside it, then a rename); throws std::system_error.
-void replaceFile(const std::string& path, const std::string& content);
 /// The lines of a text file; CR, LF and CR LF all end a line. Throws std::system_error.
 std::vector<std::string> readLines(const std::string& path);
 /// The lines joined, each ended by CR LF.
