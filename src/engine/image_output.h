@@ -4,8 +4,9 @@
 // for: kept as BMP, or written as JPG or GIF of the requested size (and JPEG quality).
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
+
+#include "engine/image_picture.h"
 
 namespace pictavo::engine {
 
@@ -25,12 +26,6 @@ struct ImageSettings {
     bool heightInPercent = false;
     /// The height follows from the width and the source's proportions.
     bool keepAspect = false;
-};
-
-/// A picture that could not be read, sized or written; the message is the conversion's error text.
-class ImageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 /// A size product that does not fit a signed 32-bit number.

@@ -1,0 +1,177 @@
+#include "engine/gif_writer.h"
+
+#include <gif_lib.h>
+#include <libimagequant.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "engine/image_file.h"
+
+namespace pictavo::engine {
+
+namespace {
+
+/// The palette is chosen from at most this many pixels, so its cost does not grow with the
+/// picture: libimagequant would otherwise hold 16 bytes per pixel of the whole picture.
+constexpr std::int64_t PaletteSamplePixels = 1 << 18;
+constexpr std::int32_t MaxGifSide = 65535;
+
+struct Palette {
+    int count = 0;
+    std::array<std::uint8_t, 256 * 3> rgb{};
+};
+
+struct LiqAttrFree {
+    void operator()(liq_attr* a) const { liq_attr_destroy(a); }
+};
+struct LiqImageFree {
+    void operator()(liq_image* i) const { liq_image_destroy(i); }
+};
+struct LiqResultFree {
+    void operator()(liq_result* r) const { liq_result_destroy(r); }
+};
+
+Palette choosePalette(const Picture& picture, const std::string& path) {
+    const std::int32_t w = picture.width();
+    const std::int32_t h = picture.height();
+    std::int32_t step = 1;
+    while (std::int64_t{(w + step - 1) / step} * ((h + step - 1) / step) > PaletteSamplePixels) ++step;
+    const std::int32_t sw = (w + step - 1) / step;
+    const std::int32_t sh = (h + step - 1) / step;
+    std::vector<liq_color> sample(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh));
+    for (std::int32_t y = 0; y < sh; ++y) {
+        const std::uint8_t* row = picture.row(y * step);
+        for (std::int32_t x = 0; x < sw; ++x) {
+            const std::uint8_t* p = row + static_cast<std::size_t>(x) * step * 3;
+            sample[static_cast<std::size_t>(y) * sw + x] = liq_color{p[0], p[1], p[2], 255};
+        }
+    }
+
+    const auto fail = [&](const char* what) { return ImageError("Can not write GIF picture " + path + ": " + what); };
+    std::unique_ptr<liq_attr, LiqAttrFree> attr(liq_attr_create());
+    if (!attr) throw fail("the colour quantizer could not start");
+    liq_set_max_colors(attr.get(), 256);
+    std::unique_ptr<liq_image, LiqImageFree> image(liq_image_create_rgba(attr.get(), sample.data(), sw, sh, 0));
+    if (!image) throw fail("the colour quantizer refused the picture");
+    liq_result* raw = nullptr;
+    if (liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK || !raw)
+        throw fail("the colour quantizer failed");
+    std::unique_ptr<liq_result, LiqResultFree> result(raw);
+    const liq_palette* chosen = liq_get_palette(result.get());
+    Palette palette;
+    palette.count = std::clamp<int>(static_cast<int>(chosen->count), 1, 256);
+    for (int i = 0; i < palette.count; ++i) {
+        palette.rgb[i * 3 + 0] = chosen->entries[i].r;
+        palette.rgb[i * 3 + 1] = chosen->entries[i].g;
+        palette.rgb[i * 3 + 2] = chosen->entries[i].b;
+    }
+    return palette;
+}
+
+/// Nearest palette entry, remembered per cell of 4 x 4 x 4 colour levels.
+class NearestColour {
+public:
+    explicit NearestColour(const Palette& palette) : palette_(palette), cache_(1 << 18, 0xFFFF) {}
+
+    int operator()(int r, int g, int b) {
+        const std::size_t key = (static_cast<std::size_t>(r >> 2) << 12) | (static_cast<std::size_t>(g >> 2) << 6) |
+                                static_cast<std::size_t>(b >> 2);
+        std::uint16_t& cached = cache_[key];
+        if (cached == 0xFFFF) cached = static_cast<std::uint16_t>(search(r, g, b));
+        return cached;
+    }
+
+private:
+    int search(int r, int g, int b) const {
+        int best = 0;
+        int bestDistance = 1 << 30;
+        for (int i = 0; i < palette_.count; ++i) {
+            const int dr = r - palette_.rgb[i * 3];
+            const int dg = g - palette_.rgb[i * 3 + 1];
+            const int db = b - palette_.rgb[i * 3 + 2];
+            const int d = 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        return best;
+    }
+
+    const Palette& palette_;
+    std::vector<std::uint16_t> cache_;
+};
+
+struct GifClose {
+    void operator()(GifFileType* gif) const { EGifCloseFile(gif, nullptr); }
+};
+
+extern "C" int writeToStream(GifFileType* gif, const GifByteType* bytes, int count) {
+    return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(count), static_cast<std::FILE*>(gif->UserData)));
+}
+
+}  // namespace
+
+void writeGifFile(const Picture& picture, const std::string& path) {
+    const std::int32_t w = picture.width();
+    const std::int32_t h = picture.height();
+    if (w <= 0 || h <= 0 || w > MaxGifSide || h > MaxGifSide)
+        throw ImageError("Can not write GIF picture " + path + ": a GIF can not be " + std::to_string(w) + " x " +
+                         std::to_string(h) + " pixels");
+    const Palette palette = choosePalette(picture, path);
+
+    ReplacingFile file(path);
+    int error = 0;
+    std::unique_ptr<GifFileType, GifClose> gif(EGifOpen(file.stream(), writeToStream, &error));
+    const auto fail = [&](int code) {
+        return ImageError("Can not write GIF picture " + path + ": " + (GifErrorString(code) ? GifErrorString(code) : "unknown error"));
+    };
+    if (!gif) throw fail(error);
+    EGifSetGifVersion(gif.get(), true);
+
+    int bits = 1;
+    while ((1 << bits) < palette.count) ++bits;
+    std::array<GifColorType, 256> colours{};
+    for (int i = 0; i < palette.count; ++i)
+        colours[i] = GifColorType{palette.rgb[i * 3], palette.rgb[i * 3 + 1], palette.rgb[i * 3 + 2]};
+    std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(GifMakeMapObject(1 << bits, colours.data()),
+                                                                     GifFreeMapObject);
+    if (!map) throw fail(E_GIF_ERR_NOT_ENOUGH_MEM);
+    if (EGifPutScreenDesc(gif.get(), w, h, 8, 0, map.get()) == GIF_ERROR ||
+        EGifPutImageDesc(gif.get(), 0, 0, w, h, false, nullptr) == GIF_ERROR)
+        throw fail(gif->Error);
+
+    // Floyd-Steinberg error diffusion, one row at a time; errors are kept 16 times larger.
+    NearestColour nearest(palette);
+    const std::size_t n = static_cast<std::size_t>(w) + 2;
+    std::vector<int> current(n * 3), next(n * 3);
+    std::vector<GifPixelType> line(static_cast<std::size_t>(w));
+    for (std::int32_t y = 0; y < h; ++y) {
+        std::fill(next.begin(), next.end(), 0);
+        const std::uint8_t* row = picture.row(y);
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(x) + 1) * 3;
+            int value[3];
+            for (int c = 0; c < 3; ++c) value[c] = std::clamp(row[x * 3 + c] + (current[at + c] + 8) / 16, 0, 255);
+            const int index = nearest(value[0], value[1], value[2]);
+            line[static_cast<std::size_t>(x)] = static_cast<GifPixelType>(index);
+            for (int c = 0; c < 3; ++c) {
+                const int e = value[c] - palette.rgb[static_cast<std::size_t>(index) * 3 + c];
+                current[at + 3 + c] += e * 7;
+                next[at - 3 + c] += e * 3;
+                next[at + c] += e * 5;
+                next[at + 3 + c] += e;
+            }
+        }
+        if (EGifPutLine(gif.get(), line.data(), w) == GIF_ERROR) throw fail(gif->Error);
+        current.swap(next);
+    }
+    if (EGifCloseFile(gif.release(), &error) == GIF_ERROR) throw fail(error);
+    file.commit();
+}
+
+}  // namespace pictavo::engine

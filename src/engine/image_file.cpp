@@ -1,0 +1,53 @@
+#include "engine/image_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/image_picture.h"
+
+namespace pictavo::engine {
+
+ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary_ = target + ".part" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
+            const int error = errno;
+            temporary_.clear();
+            fail("Can not create", error);
+        }
+    }
+    stream_ = ::fdopen(fd, "wb");
+    if (!stream_) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary_.c_str());
+        fail("Can not create", error);
+    }
+}
+
+ReplacingFile::~ReplacingFile() {
+    if (stream_) std::fclose(stream_);
+    if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void ReplacingFile::commit() {
+    const bool failed = std::fflush(stream_) != 0 || std::ferror(stream_);
+    int error = errno;
+    const bool closeFailed = std::fclose(stream_) != 0;
+    if (!failed && closeFailed) error = errno;
+    stream_ = nullptr;
+    if (failed || closeFailed) fail("Can not write", error ? error : EIO);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail("Can not write", errno);
+    committed_ = true;
+}
+
+void ReplacingFile::fail(const std::string& what, int error) {
+    throw ImageError(what + " picture file " + target_ + ": " + std::strerror(error));
+}
+
+}  // namespace pictavo::engine

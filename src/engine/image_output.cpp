@@ -1,0 +1,103 @@
+#include "engine/image_output.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <sstream>
+
+#include "discovery/find_file.h"
+#include "engine/bmp_reader.h"
+#include "engine/gif_writer.h"
+#include "engine/jpeg_writer.h"
+#include "engine/resample_picture.h"
+
+namespace pictavo::engine {
+
+namespace {
+
+std::int32_t checked(std::int64_t value) {
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        throw ImageOverflowError();
+    return static_cast<std::int32_t>(value);
+}
+
+/// Position of the extension's dot in path, or npos; a dot in a folder name does not count.
+std::size_t extensionDot(const std::string& path) {
+    const std::size_t dot = path.find_last_of("./");
+    return dot != std::string::npos && path[dot] == '.' ? dot : std::string::npos;
+}
+
+std::string withoutExtension(const std::string& path) { return path.substr(0, extensionDot(path)); }
+
+std::string lowerExtension(const std::string& path) {
+    const std::size_t dot = extensionDot(path);
+    std::string ext = dot == std::string::npos ? std::string() : path.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+/// The loaded picture at the requested size; resampled only when the size changes.
+Picture loadSized(const std::string& bmpFile, std::int32_t width, std::int32_t height, bool keepAspect) {
+    Picture picture = readBmpFile(bmpFile);
+    const PictureSize target = TargetSize(picture.width(), picture.height(), width, height, keepAspect);
+    if (target == PictureSize{picture.width(), picture.height()}) return picture;
+    if (target.width <= 0 || target.height <= 0 || std::int64_t{target.width} * target.height > MaxPicturePixels)
+        throw ImageError("Can not write " + bmpFile + " at " + std::to_string(target.width) + " x " +
+                         std::to_string(target.height) + " pixels");
+    return resamplePicture(std::move(picture), target.width, target.height);
+}
+
+}  // namespace
+
+PictureSize TargetSize(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width, std::int32_t height,
+                       bool keepAspect) {
+    // Each step is checked as the original 32-bit arithmetic would be: the product (and the
+    // negation of a percent) must fit, then the division truncates toward zero.
+    const std::int64_t w = sourceWidth;
+    const std::int64_t h = sourceHeight;
+    std::int32_t W = width;
+    std::int32_t H = height;
+    if (W < 0) W = checked(checked(w * checked(-std::int64_t{W})) / 100);
+    if (keepAspect) {
+        const std::int32_t product = checked(h * W);
+        if (sourceWidth == 0) throw ImageDivisionError();
+        H = checked(product / w);
+    } else if (H < 0) {
+        H = checked(checked(h * checked(-std::int64_t{H})) / 100);
+    }
+    return {W, H};
+}
+
+void SaveAsJpeg(const std::string& bmpFile, const std::string& jpgFile, std::int32_t width, std::int32_t height,
+                bool keepAspect, std::int32_t quality) {
+    const int q = quality >= 1 && quality <= 100 ? quality : DefaultJpegQuality;
+    writeJpegFile(loadSized(bmpFile, width, height, keepAspect), jpgFile, q);
+}
+
+void SaveAsGif(const std::string& bmpFile, const std::string& gifFile, std::int32_t width, std::int32_t height,
+               bool keepAspect) {
+    writeGifFile(loadSized(bmpFile, width, height, keepAspect), gifFile);
+}
+
+void ConvertExportedPictures(const std::string& destination, const ImageSettings& settings) {
+    const std::string ext = lowerExtension(destination);
+    if (ext.find("bmp") != std::string::npos) return;
+    const bool gif = ext.find("gif") != std::string::npos;
+
+    std::string folder = withoutExtension(destination);
+    std::istringstream listing(FindFilesInFolder(false, folder, false, "*.bmp", "", ""));
+    for (std::string bmp; std::getline(listing, bmp);) {
+        if (bmp.empty()) continue;
+        const std::string target = withoutExtension(bmp) + (gif ? ".gif" : ".jpg");
+        if (gif)
+            SaveAsGif(bmp, target, settings.width, settings.height, settings.keepAspect);
+        else
+            SaveAsJpeg(bmp, target, settings.width, settings.height, settings.keepAspect, settings.quality);
+        ::unlink(bmp.c_str());  // a BMP that stays behind does no harm
+    }
+}
+
+}  // namespace pictavo::engine

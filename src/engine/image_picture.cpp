@@ -1,0 +1,13 @@
+#include "engine/image_picture.h"
+
+namespace pictavo::engine {
+
+Picture::Picture(std::int32_t width, std::int32_t height) : width_(width), height_(height) {
+    if (width < 0 || height < 0 || std::int64_t{width} * height > MaxPicturePixels)
+        throw ImageError("Picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels is too large");
+    // Not value-initialised: every writer fills all rows, and untouched pages cost no memory.
+    pixels_ = std::make_unique_for_overwrite<std::uint8_t[]>(rowBytes() * static_cast<std::size_t>(height));
+}
+
+}  // namespace pictavo::engine
