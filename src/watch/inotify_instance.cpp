@@ -1,0 +1,65 @@
+#include "watch/inotify_instance.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace pictavo {
+
+InotifyInstance::InotifyInstance() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "inotify_init1");
+}
+
+InotifyInstance::~InotifyInstance() { ::close(fd_); }
+
+int InotifyInstance::addWatch(const std::string& folder, std::uint32_t mask) {
+    int wd = inotify_add_watch(fd_, folder.c_str(), mask | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK);
+    return wd < 0 ? -errno : wd;
+}
+
+void InotifyInstance::removeWatch(int wd) { inotify_rm_watch(fd_, wd); }
+
+std::vector<WatchOps::Entry> InotifyInstance::list(const std::string& folder) {
+    std::vector<Entry> entries;
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) return entries;
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return entries;
+    }
+    while (dirent* e = readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        bool isFolder = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isFolder = fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.push_back({e->d_name, isFolder});
+    }
+    closedir(dir);
+    return entries;
+}
+
+bool InotifyInstance::read(std::vector<RawEvent>& out) {
+    alignas(inotify_event) char buffer[4096];
+    ssize_t got;
+    do {
+        got = ::read(fd_, buffer, sizeof buffer);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return false;
+    for (char* p = buffer; p < buffer + got;) {
+        auto* e = reinterpret_cast<inotify_event*>(p);
+        // The name is padded with NULs up to len.
+        out.push_back({e->wd, e->mask, e->cookie, e->len ? std::string(e->name, strnlen(e->name, e->len)) : std::string()});
+        p += sizeof(inotify_event) + e->len;
+    }
+    return true;
+}
+
+}  // namespace pictavo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "watch/inotify_tree.h"
+
+#include <memory>
+#include <vector>
+
+namespace pictavo {
+
+/// One inotify descriptor (non-blocking, closed on exec) and the kernel side of WatchOps.
+class InotifyInstance : public WatchOps {
+public:
+    /// Throws std::system_error when no descriptor can be had (EMFILE: the user's instances ran out).
+    InotifyInstance();
+    ~InotifyInstance() override;
+    InotifyInstance(const InotifyInstance&) = delete;
+    InotifyInstance& operator=(const InotifyInstance&) = delete;
+
+    int fd() const { return fd_; }
+    int addWatch(const std::string& folder, std::uint32_t mask) override;
+    void removeWatch(int wd) override;
+    std::vector<Entry> list(const std::string& folder) override;
+    /// Appends what one read returns; false when nothing was queued.
+    bool read(std::vector<RawEvent>& out);
+
+private:
+    int fd_;
+};
+
+}  // namespace pictavo

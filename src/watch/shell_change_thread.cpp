@@ -1,0 +1,309 @@
+#include "watch/shell_change_thread.h"
+
+#include "common/paths.h"
+#include "watch/inotify_instance.h"
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace pictavo {
+
+namespace {
+
+struct Session {
+    std::unique_ptr<InotifyInstance> kernel;
+    std::unique_ptr<InotifyTree> tree;
+    std::uint64_t generation = 0;
+};
+
+int pollTimeout(std::chrono::milliseconds maxWait, std::optional<InotifyTree::Clock::time_point> deadline) {
+    long long wait = maxWait == std::chrono::milliseconds::max() ? -1 : maxWait.count();
+    if (deadline) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - InotifyTree::Clock::now()).count();
+        left = std::max<long long>(left, 0);
+        wait = wait < 0 ? left : std::min<long long>(wait, left);
+    }
+    return static_cast<int>(std::min<long long>(wait, 1 << 30));
+}
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+std::string trimName(const std::string& name) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    std::size_t begin = 0, end = name.size();
+    while (begin < end && blank(name[begin])) ++begin;
+    while (end > begin && blank(name[end - 1])) --end;
+    return name.substr(begin, end - begin);
+}
+
+bool passesFileFilter(const std::string& name, const std::string& filters) {
+    std::string extension = lowerAscii(paths::extensionOf(name));
+    if (!extension.empty() && lowerAscii(filters).find(extension) != std::string::npos) return true;
+    return filters.empty() || filters == "*.*";
+}
+
+void walkChangeBatch(const std::vector<ChangeRecord>& batch,
+                     const std::function<void(TFileOperation, const std::string&, const std::string&)>& report) {
+    std::string newName, oldName;
+    bool renamePending = false;
+    for (const auto& record : batch) {
+        std::string name = trimName(record.name);
+        switch (record.action) {
+        case change_action::Added:
+        case change_action::Removed:
+        case change_action::Modified:
+            newName = name;
+            report(static_cast<TFileOperation>(record.action - 1), newName, oldName);
+            break;
+        case change_action::RenamedOldName:
+            oldName = name;
+            renamePending = true;
+            break;
+        case change_action::RenamedNewName:
+            // The rename stays pending: a further new name in this batch pairs with the same old one.
+            if (renamePending) {
+                newName = name;
+                report(TFileOperation::Renamed, newName, oldName);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+struct TShellChangeThread::Core {
+    Core(TFileSystemWatcher& owner_, TFileDealMethod handler_, TWatchTroubleMethod onTrouble_,
+         MainThreadHandoff& mainThread_)
+        : owner(&owner_),
+          handler(std::move(handler_)),
+          onTrouble(std::move(onTrouble_)),
+          mainThread(mainThread_),
+          wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+        if (wakeFd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+    }
+    ~Core() { ::close(wakeFd); }
+
+    // Main thread only.
+    TFileSystemWatcher* owner;
+    TFileDealMethod handler;
+    TWatchTroubleMethod onTrouble;
+    MainThreadHandoff& mainThread;
+    std::string folder;
+    std::string filters;
+    std::uint32_t mask = 0;
+    bool subTree = true;
+    bool active = false;
+
+    // Shared with the monitor thread.
+    std::mutex lock;
+    std::condition_variable delivered;
+    std::shared_ptr<Session> session;
+    std::uint64_t generation = 0;
+    std::vector<ChangeRecord> batch;
+    std::uint64_t batchGeneration = 0;
+    bool batchDelivered = true;
+    bool stopRequested = false;
+    std::atomic<bool> terminated{false};
+    std::atomic<bool> watchLimit{false};
+    std::atomic<bool> troubleTold{false};
+    int wakeFd;
+
+    void wake() {
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
+    }
+
+    bool stopping() {
+        std::lock_guard guard(lock);
+        return stopRequested;
+    }
+
+    void tellTrouble(std::shared_ptr<Core> self, const std::string& message) {
+        if (troubleTold.exchange(true)) return;
+        mainThread.post([self, message] {
+            if (!self->terminated && self->onTrouble) self->onTrouble(*self->owner, message);
+        });
+    }
+
+    bool openWatch(const std::shared_ptr<Core>& self) {
+        auto fresh = std::make_shared<Session>();
+        bool ok = false;
+        try {
+            fresh->kernel = std::make_unique<InotifyInstance>();
+            fresh->tree = std::make_unique<InotifyTree>(*fresh->kernel, folder, subTree, mask);
+            ok = fresh->tree->open();
+            if (fresh->tree->takeWatchLimitNews()) {
+                watchLimit = true;
+                tellTrouble(self, "Error, Can not watch the folder " + folder +
+                                      " and all its sub-folders: the system's limit of inotify watches "
+                                      "(fs.inotify.max_user_watches) is reached");
+            }
+        } catch (const std::system_error& e) {
+            if (e.code().value() == EMFILE || e.code().value() == ENFILE || e.code().value() == ENOMEM) {
+                watchLimit = true;
+                tellTrouble(self, "Error, Can not watch the folder " + folder +
+                                      ": the system's limit of inotify instances "
+                                      "(fs.inotify.max_user_instances) is reached");
+            }
+        }
+        {
+            std::lock_guard guard(lock);
+            fresh->generation = ++generation;
+            session = ok ? fresh : nullptr;
+        }
+        wake();  // the thread drops the old descriptor and waits on the new one
+        return ok;
+    }
+
+    bool step(const std::shared_ptr<Core>& self, std::chrono::milliseconds maxWait) {
+        std::shared_ptr<Session> s;
+        {
+            std::lock_guard guard(lock);
+            if (stopRequested) return false;
+            s = session;
+        }
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {s ? s->kernel->fd() : -1, POLLIN, 0}};
+        int ready = ::poll(fds, s ? 2 : 1, pollTimeout(maxWait, s ? s->tree->nextMoveDeadline() : std::nullopt));
+        if (ready > 0 && (fds[0].revents & POLLIN)) {
+            std::uint64_t count;
+            [[maybe_unused]] auto n = ::read(wakeFd, &count, sizeof count);
+        }
+        if (!s) return false;
+        {
+            std::lock_guard guard(lock);
+            if (stopRequested || session != s) return false;
+        }
+        std::vector<ChangeRecord> records;
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            std::vector<RawEvent> events;
+            // Bounded so that a steady stream of events still gets handed over.
+            for (int reads = 0; reads < 64; ++reads) {
+                events.clear();
+                if (!s->kernel->read(events)) {
+                    s->tree->queueDrained();
+                    break;
+                }
+                auto now = InotifyTree::Clock::now();
+                for (const auto& event : events) s->tree->handle(event, now, records);
+            }
+        }
+        s->tree->expireMoves(InotifyTree::Clock::now(), records);
+        if (s->tree->takeWatchLimitNews()) {
+            watchLimit = true;
+            tellTrouble(self, "Error, Can not watch all sub-folders of " + folder +
+                                  ": the system's limit of inotify watches (fs.inotify.max_user_watches) "
+                                  "is reached");
+        }
+        if (records.empty()) return false;
+
+        std::unique_lock guard(lock);
+        batch = std::move(records);
+        batchGeneration = s->generation;
+        batchDelivered = false;
+        guard.unlock();
+        mainThread.post([self] { self->deliver(); });
+        guard.lock();
+        delivered.wait(guard, [&] { return batchDelivered || stopRequested; });
+        return true;
+    }
+
+    void deliver() {
+        std::vector<ChangeRecord> local;
+        bool current;
+        {
+            std::lock_guard guard(lock);
+            local.swap(batch);
+            current = batchGeneration == generation;
+        }
+        struct Done {
+            Core& core;
+            ~Done() {
+                {
+                    std::lock_guard guard(core.lock);
+                    core.batchDelivered = true;
+                }
+                core.delivered.notify_all();
+            }
+        } done{*this};
+        // A batch read from a folder that OpenWatch has since replaced belongs to the old watch.
+        if (!current) return;
+
+        walkChangeBatch(local, [this](TFileOperation operation, const std::string& newName,
+                                      const std::string& oldName) { report(operation, newName, oldName); });
+    }
+
+    void report(TFileOperation operation, const std::string& newName, const std::string& oldName) {
+        if (terminated || !handler || !active) return;
+        if (!passesFileFilter(newName, filters)) return;
+        handler(*owner, operation, folder + newName, folder + oldName);
+    }
+};
+
+TShellChangeThread::TShellChangeThread(TFileSystemWatcher& owner, TFileDealMethod handler,
+                                       TWatchTroubleMethod onTrouble, MainThreadHandoff& mainThread)
+    : core_(std::make_shared<Core>(owner, std::move(handler), std::move(onTrouble), mainThread)) {}
+
+TShellChangeThread::~TShellChangeThread() { Terminate(); }
+
+void TShellChangeThread::Configure(const std::string& folder, const std::string& filters, std::uint32_t mask,
+                                   bool subTree, bool active) {
+    core_->subTree = subTree;
+    core_->mask = mask;
+    core_->folder = paths::withTrailingSeparator(folder);
+    core_->filters = filters;
+    core_->active = active;
+    OpenWatch();
+}
+
+bool TShellChangeThread::OpenWatch() { return core_->openWatch(core_); }
+
+void TShellChangeThread::Resume() {
+    if (thread_.joinable()) return;
+    thread_ = std::thread([core = core_] {
+        while (!core->stopping()) core->step(core, std::chrono::milliseconds::max());
+    });
+}
+
+void TShellChangeThread::Terminate() {
+    core_->terminated = true;
+    {
+        std::lock_guard guard(core_->lock);
+        core_->stopRequested = true;
+    }
+    core_->delivered.notify_all();
+    core_->wake();
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard guard(core_->lock);
+    core_->session.reset();
+}
+
+bool TShellChangeThread::step(std::chrono::milliseconds maxWait) { return core_->step(core_, maxWait); }
+
+void TShellChangeThread::DeliverChanges() { core_->deliver(); }
+
+void TShellChangeThread::ReportChange(TFileOperation operation, const std::string& newName,
+                                      const std::string& oldName) {
+    core_->report(operation, newName, oldName);
+}
+
+bool TShellChangeThread::watching() const {
+    std::lock_guard guard(core_->lock);
+    return core_->session != nullptr;
+}
+
+bool TShellChangeThread::watchLimitReached() const { return core_->watchLimit; }
+
+}  // namespace pictavo

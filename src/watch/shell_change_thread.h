@@ -1,0 +1,68 @@
+#pragma once
+
+#include "watch/change_kinds.h"
+#include "watch/main_thread.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pictavo {
+
+/// The worker of one active TFileSystemWatcher: waits for inotify events of the watched tree and
+/// hands each batch to the main thread, where DeliverChanges reports it; it waits until that ran.
+/// Created suspended; Resume starts it. Destruction asks it to end and joins it.
+class TShellChangeThread {
+public:
+    TShellChangeThread(TFileSystemWatcher& owner, TFileDealMethod handler, TWatchTroubleMethod onTrouble,
+                       MainThreadHandoff& mainThread);
+    ~TShellChangeThread();
+    TShellChangeThread(const TShellChangeThread&) = delete;
+    TShellChangeThread& operator=(const TShellChangeThread&) = delete;
+
+    /// Main thread. Stores the settings (folder with "/" ensured) and runs OpenWatch.
+    void Configure(const std::string& folder, const std::string& filters, std::uint32_t mask, bool subTree,
+                   bool active);
+    /// Main thread. (Re)opens the folder with fresh watches; false when it cannot be watched.
+    bool OpenWatch();
+    void Resume();
+    /// Main thread. No change is reported from here on; the thread is woken and joined.
+    void Terminate();
+
+    /// One pass of the thread's loop, waiting at most maxWait for events: reads what the kernel has,
+    /// and hands a non-empty batch to the main thread, returning after it was delivered (or the
+    /// thread was asked to end). True when a batch was handed over.
+    bool step(std::chrono::milliseconds maxWait);
+
+    /// Main thread: reports the handed-over batch through ReportChange.
+    void DeliverChanges();
+    /// Main thread: the extension filter, then the handler with full paths.
+    void ReportChange(TFileOperation operation, const std::string& newName, const std::string& oldName);
+
+    /// A folder is open and watched.
+    bool watching() const;
+    bool watchLimitReached() const;
+
+    struct Core;
+
+private:
+    std::shared_ptr<Core> core_;
+    std::thread thread_;
+};
+
+/// Walks one batch as the main thread reports it: names trimmed, the old name of a rename kept for
+/// the rest of the batch, a new-name record without its old-name record in the batch dropped.
+void walkChangeBatch(const std::vector<ChangeRecord>& batch,
+                     const std::function<void(TFileOperation, const std::string& newName,
+                                              const std::string& oldName)>& report);
+
+/// Leading and trailing blanks and control characters removed.
+std::string trimName(const std::string& name);
+
+/// The extension test of the monitor: the lower-cased extension of name occurs in the lower-cased
+/// filter text, or the filter text is empty or exactly "*.*".
+bool passesFileFilter(const std::string& name, const std::string& filters);
+
+}  // namespace pictavo

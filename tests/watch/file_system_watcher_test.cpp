@@ -1,0 +1,269 @@
+#include "watch/event_loop.h"
+#include "watch/file_system_watcher.h"
+
+#include "support/temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace pictavo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TempDir;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+struct Report {
+    TFileOperation operation;
+    std::string newName;
+    std::string oldName;
+    bool operator==(const Report&) const = default;
+};
+
+void PrintTo(const Report& r, std::ostream* os) {
+    *os << FileOperationWords[static_cast<int>(r.operation)] << "(" << r.newName << ", " << r.oldName << ")";
+}
+
+struct Recorder {
+    std::vector<Report> reports;
+    TFileDealMethod handler() {
+        return [this](TFileSystemWatcher&, TFileOperation op, const std::string& n, const std::string& o) {
+            reports.push_back({op, n, o});
+        };
+    }
+    bool saw(const std::string& newName) const {
+        for (const auto& r : reports)
+            if (r.newName == newName) return true;
+        return false;
+    }
+};
+
+/// Runs each batch at once on the calling thread, so that a test can drive the monitor loop by hand.
+struct InlineHandoff : MainThreadHandoff {
+    void post(std::function<void()> task) override { task(); }
+};
+
+void rename(const std::string& from, const std::string& to) { std::filesystem::rename(from, to); }
+
+TEST(FileFilter, ExtensionIsASubstringOfTheFilterText) {
+    struct Case {
+        const char* name;
+        const char* filters;
+        bool passes;
+    } cases[] = {
+        {"a.PPTX", "*.ppt;*.pptx;*.pps", true}, {"a.txt", "*.ppt;*.pptx;*.pps", false},
+        {"noext", "*.ppt;*.pptx;*.pps", false}, {"a.pp", "*.ppt;*.pptx", true},
+        {"noext", "", true},                    {"noext", "*.*", true},
+        {"noext", "*.* ", false},               {"a.ppt", "*.* ", false},
+        {"v1.0/deck", "*.0", false},            {"sub/a.ppt", "<-old->*.PPT", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(passesFileFilter(c.name, c.filters), c.passes) << c.name << " / " << c.filters;
+}
+
+TEST(ChangeBatch, RenamePairsAndTheOldNameStayForTheBatch) {
+    std::vector<Report> seen;
+    auto report = [&](TFileOperation op, const std::string& n, const std::string& o) { seen.push_back({op, n, o}); };
+    walkChangeBatch({{5, "orphan.ppt"}, {1, " a.ppt\t"}, {4, "x.tmp"}, {5, "x.ppt"}, {5, "y.ppt"}, {2, "b.ppt"}, {0, ""}},
+                    report);
+    EXPECT_THAT(seen, ElementsAre(Report{TFileOperation::Added, "a.ppt", ""},
+                                  Report{TFileOperation::Renamed, "x.ppt", "x.tmp"},
+                                  Report{TFileOperation::Renamed, "y.ppt", "x.tmp"},
+                                  Report{TFileOperation::Removed, "b.ppt", "x.tmp"}));
+}
+
+TEST(FileSystemWatcher, DefaultsAndStartOnlyWithHandlerAndActived) {
+    EventLoop loop;
+    TFileSystemWatcher watcher(loop);
+    EXPECT_FALSE(watcher.Actived());
+    EXPECT_EQ(watcher.WatchedDir(), "/");
+    EXPECT_EQ(watcher.FileFilters(), "");
+    EXPECT_TRUE(watcher.WatchSubTree());
+    EXPECT_EQ(watcher.NotifyMask(), 0x003u);
+    EXPECT_EQ(NotifyMaskOf({nfSecurityChange}), 0x100u);
+    EXPECT_EQ(NotifyMaskOf({nfFileNameChange, nfDirNameChange, nfAttributeChange, nfSizeChange, nfWriteChange,
+                            nfAccessChange, nfCreationDateChange, nfSecurityChange}),
+              0x17Fu);
+
+    TempDir dir;
+    watcher.setWatchedDir(dir.path());
+    watcher.setActived(true);
+    EXPECT_FALSE(watcher.monitoring());
+    Recorder recorder;
+    watcher.setOnChange(recorder.handler());
+    EXPECT_TRUE(watcher.monitoring());
+    EXPECT_TRUE(watcher.watching());
+    watcher.setActived(false);
+    EXPECT_FALSE(watcher.monitoring());
+    watcher.setActived(true);
+    watcher.setOnChange(nullptr);
+    EXPECT_FALSE(watcher.monitoring());
+}
+
+/// The monitor's loop driven step by step against the real kernel: every kernel event is queued by
+/// the time the file operation returns, so no waiting is needed.
+class MonitorStep : public ::testing::Test {
+protected:
+    void start(const std::string& filters, bool subTree = true, const std::string& folder = "") {
+        thread = std::make_unique<TShellChangeThread>(owner, recorder.handler(), nullptr, handoff);
+        thread->Configure(folder.empty() ? dir.path() : folder, filters, change_mask::FileName, subTree, true);
+    }
+    const std::vector<Report>& step() {
+        while (thread->step(0ms)) {
+        }
+        return recorder.reports;
+    }
+
+    TempDir dir;
+    InlineHandoff handoff;
+    TFileSystemWatcher owner{handoff};
+    Recorder recorder;
+    std::unique_ptr<TShellChangeThread> thread;
+};
+
+TEST_F(MonitorStep, CopiedFileIsAddedOnceWhateverItsWrites) {
+    start("*.ppt;*.pptx;*.pps");
+    {
+        std::ofstream out(dir.path() + "deck.pptx", std::ios::binary);
+        for (int i = 0; i < 100; ++i) out << std::string(4096, 'x') << std::flush;
+    }
+    EXPECT_THAT(step(), ElementsAre(Report{TFileOperation::Added, dir.path() + "deck.pptx", dir.path()}));
+    std::remove((dir.path() + "deck.pptx").c_str());
+    EXPECT_EQ(step().back(), (Report{TFileOperation::Removed, dir.path() + "deck.pptx", dir.path()}));
+}
+
+TEST_F(MonitorStep, RenameInsideTheFolderIsOnePairFilteredByTheNewName) {
+    dir.file("x.tmp");
+    dir.file("y.ppt");
+    start("*.ppt");
+    rename(dir.path() + "x.tmp", dir.path() + "x.ppt");
+    rename(dir.path() + "y.ppt", dir.path() + "y.tmp");
+    EXPECT_THAT(step(), ElementsAre(Report{TFileOperation::Renamed, dir.path() + "x.ppt", dir.path() + "x.tmp"}));
+}
+
+TEST_F(MonitorStep, FileMovedOutIsRemovedAfterTheGrace) {
+    TempDir outside;
+    dir.file("a.ppt");
+    start("");
+    rename(dir.path() + "a.ppt", outside.path() + "a.ppt");
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (recorder.reports.empty() && std::chrono::steady_clock::now() < deadline) thread->step(100ms);
+    EXPECT_THAT(recorder.reports, ElementsAre(Report{TFileOperation::Removed, dir.path() + "a.ppt", dir.path()}));
+}
+
+TEST_F(MonitorStep, SubFoldersThatArriveLaterAreWatchedWithTheirContent) {
+    TempDir staging;
+    staging.file("tree/a.ppt");
+    staging.file("tree/deeper/b.ppt");
+    start("*.ppt");
+    rename(staging.path() + "tree", dir.path() + "tree");
+    dir.folder("made");
+    dir.file("made/c.ppt");
+    EXPECT_THAT(step(), ::testing::UnorderedElementsAre(
+                            Report{TFileOperation::Added, dir.path() + "tree/a.ppt", dir.path()},
+                            Report{TFileOperation::Added, dir.path() + "tree/deeper/b.ppt", dir.path()},
+                            Report{TFileOperation::Added, dir.path() + "made/c.ppt", dir.path()}));
+    recorder.reports.clear();
+    dir.file("tree/deeper/later.ppt");
+    dir.file("made/later.ppt");
+    EXPECT_THAT(step(), ElementsAre(Report{TFileOperation::Added, dir.path() + "tree/deeper/later.ppt", dir.path()},
+                                    Report{TFileOperation::Added, dir.path() + "made/later.ppt", dir.path()}));
+}
+
+TEST_F(MonitorStep, WithoutSubTreeOnlyTheFolderItselfCounts) {
+    dir.folder("sub");
+    start("", false);
+    dir.file("sub/a.ppt");
+    dir.file("b.ppt");
+    EXPECT_THAT(step(), ElementsAre(Report{TFileOperation::Added, dir.path() + "b.ppt", dir.path()}));
+}
+
+TEST_F(MonitorStep, MissingOrDeletedFolderReportsNothing) {
+    start("", true, dir.path() + "missing");
+    EXPECT_FALSE(thread->watching());
+    EXPECT_FALSE(thread->step(0ms));
+    dir.file("missing/a.ppt");
+    EXPECT_FALSE(thread->step(0ms));
+
+    std::string gone = dir.folder("gone");
+    start("", true, gone);
+    EXPECT_TRUE(thread->watching());
+    std::filesystem::remove(gone);
+    std::filesystem::create_directory(gone);
+    test::writeFile(gone + "a.ppt", "");
+    EXPECT_THAT(step(), IsEmpty());
+}
+
+/// The real thread against the real kernel; waits are bounded and end on a condition.
+class MonitorThread : public ::testing::Test {
+protected:
+    void start(const std::string& filters) {
+        watcher.setWatchedDir(dir.path());
+        watcher.setNotifyFilters({nfFileNameChange});
+        watcher.setOnChange(recorder.handler());
+        watcher.setFileFilters(filters);
+        watcher.setActived(true);
+        ASSERT_TRUE(watcher.watching());
+    }
+    bool waitFor(const std::string& path) {
+        return loop.runUntil([&] { return recorder.saw(path); }, 10s);
+    }
+
+    TempDir dir;
+    EventLoop loop;
+    TFileSystemWatcher watcher{loop};
+    Recorder recorder;
+};
+
+TEST_F(MonitorThread, FileWrittenSlowlyIsReportedOnce) {
+    start("*.ppt;*.pptx;*.pps");
+    {
+        std::ofstream out(dir.path() + "a.ppt", std::ios::binary);
+        for (int i = 0; i < 20; ++i) {
+            out << std::string(65536, 'x') << std::flush;
+            loop.processPendingMessages();
+        }
+    }
+    dir.file("end.pps");  // everything before it has been reported once it is
+    ASSERT_TRUE(waitFor(dir.path() + "end.pps"));
+    EXPECT_THAT(recorder.reports, ElementsAre(Report{TFileOperation::Added, dir.path() + "a.ppt", dir.path()},
+                                              Report{TFileOperation::Added, dir.path() + "end.pps", dir.path()}));
+}
+
+TEST_F(MonitorThread, NewSubFolderWithFilesIsSeen) {
+    start("*.ppt");
+    dir.file("new/a.ppt");
+    dir.file("new/inner/b.ppt");
+    ASSERT_TRUE(loop.runUntil([&] { return recorder.reports.size() >= 2; }, 10s));
+    dir.file("new/inner/end.ppt");
+    ASSERT_TRUE(waitFor(dir.path() + "new/inner/end.ppt"));
+    EXPECT_THAT(recorder.reports,
+                ::testing::UnorderedElementsAre(Report{TFileOperation::Added, dir.path() + "new/a.ppt", dir.path()},
+                                                Report{TFileOperation::Added, dir.path() + "new/inner/b.ppt", dir.path()},
+                                                Report{TFileOperation::Added, dir.path() + "new/inner/end.ppt", dir.path()}));
+}
+
+TEST_F(MonitorThread, NothingIsReportedOnceDeactivated) {
+    start("");
+    dir.file("a.ppt");
+    // The thread has handed its batch over and waits for the main thread.
+    ASSERT_TRUE(loop.waitForWork(10s));
+    watcher.setActived(false);
+    EXPECT_FALSE(watcher.monitoring());
+    loop.processPendingMessages();
+    EXPECT_THAT(recorder.reports, IsEmpty());
+
+    dir.file("b.ppt");
+    watcher.setActived(true);
+    dir.file("c.ppt");
+    ASSERT_TRUE(waitFor(dir.path() + "c.ppt"));
+    EXPECT_FALSE(recorder.saw(dir.path() + "b.ppt"));
+}
+
+}  // namespace
+}  // namespace pictavo
