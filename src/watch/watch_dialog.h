@@ -1,0 +1,52 @@
+#pragma once
+
+#include "common/ui_host.h"
+#include "jobs/destination_rule.h"
+#include "watch/watch_list.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pictavo::watch {
+
+/// What the Add Watch / Edit Watch dialog holds; it keeps its values from one use to the next.
+struct WatchDialogValues {
+    std::string sourcePath;
+    std::string fileFilter;
+    std::string excludeWords;
+    /// "Yes" under "Include Sub-folder:"; "No" is checked at first.
+    bool includeSubFolders = false;
+    /// The selected destination format's caption; empty when none is selected.
+    std::string formatCaption;
+    /// "Convert Files to:", the given folder, the same-tree box and the name pattern.
+    jobs::DestinationChoice destination;
+};
+
+/// The rule the dialog's values make.
+std::string BuildDestinationRule(const WatchDialogValues& values);
+/// Sets the destination controls from a rule; "Same File Path" leaves the folder and box as they were.
+void ShowDestinationRule(const std::string& rule, jobs::DestinationChoice& choice);
+/// "No" when the sub-folder choice is "No", else "Yes".
+std::string SubFolderText(const WatchDialogValues& values);
+
+/// The checks of OK: each one that fails shows its error box; true when the dialog may close.
+bool ValidateWatchDialog(const WatchDialogValues& values, UserPrompt& prompt);
+
+/// Add Watch after OK: appends a checked row and saves the list. The caller starts the watches.
+std::size_t AddWatch(WatchList& list, const WatchDialogValues& values, const std::string& iniPath);
+
+/// Edit Watch's first step: the row with the focus mark, or none. A row that is not idle is refused
+/// with a message and gives none.
+std::optional<std::size_t> BeginEditWatch(const WatchList& list, UserPrompt& prompt);
+/// Fills the dialog from a row; a format caption not among formatCaptions leaves none selected.
+void FillWatchDialog(const WatchRow& row, const std::vector<std::string>& formatCaptions, WatchDialogValues& values);
+/// Edit Watch after OK: the row takes the dialog's values (keeping its check mark) and the list is saved.
+void EndEditWatch(WatchList& list, std::size_t index, const WatchDialogValues& values, const std::string& iniPath);
+
+/// Check (true) or Uncheck (false) every selected row, then save. Nothing starts or stops.
+void CheckWatches(WatchList& list, bool checked, const std::string& iniPath);
+/// Removes every selected row, last first, stopping running ones first; then saves.
+void DeleteWatches(WatchList& list, const std::string& iniPath);
+
+}  // namespace pictavo::watch

@@ -1,0 +1,97 @@
+#include "watch/watcher_ini.h"
+
+#include "common/atomic_file.h"
+#include "common/strict_int.h"
+#include "common/text_between.h"
+#include "jobs/file_store.h"
+
+#include <exception>
+
+namespace pictavo::watch {
+
+namespace {
+
+constexpr std::string_view CountKey = "record count2=";
+constexpr std::string_view OldCountKey = "record count=";
+constexpr std::size_t LinesPerRecord = 6;
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> WatchListLines(const WatchList& list) {
+    std::vector<std::string> lines{std::string(CountKey) + std::to_string(list.size())};
+    for (const auto& row : list.rows()) {
+        lines.push_back(row.checked ? "1" : "0");
+        lines.push_back(row.sourcePath);
+        lines.push_back(row.convertTo);
+        lines.push_back(row.fileFilter);
+        lines.push_back(row.subFolder);
+        lines.push_back(row.destinationFormat);
+    }
+    return lines;
+}
+
+void SaveWatchList(const std::string& path, const WatchList& list) {
+    try {
+        writeFileAtomically(path, jobs::joinCrLf(WatchListLines(list)));
+    } catch (const std::exception&) {
+        // A read-only state folder must not disturb the user; the old file stays as it was.
+    }
+}
+
+void LoadWatchList(const std::string& path, WatchList& list) {
+    std::vector<std::string> lines;
+    try {
+        lines = jobs::readLines(path);
+    } catch (const std::exception&) {
+        return;
+    }
+    LoadWatchListLines(std::move(lines), list);
+}
+
+void LoadWatchListLines(std::vector<std::string> lines, WatchList& list) {
+    if (lines.empty()) return;
+    std::string header = lowerAscii(lines.front());
+    std::optional<int> announced;
+    if (header.starts_with(CountKey)) {
+        announced = TryStrToInt(std::string_view(lines.front()).substr(CountKey.size()));
+    } else if (header.starts_with(OldCountKey)) {
+        announced = TryStrToInt(std::string_view(lines.front()).substr(OldCountKey.size()));
+    } else {
+        // Older files have no header: records of four lines from the first line on.
+        announced = static_cast<int>(lines.size() / 4);
+        lines.insert(lines.begin(), std::string());
+    }
+    if (!announced || *announced <= 0) return;
+    std::size_t records = static_cast<std::size_t>(*announced);
+    std::size_t available = lines.size() - 1;
+    std::size_t perRecord = available / records;
+    if (perRecord == 0) {
+        // More records announced than lines follow: a damaged file; take the whole records there are.
+        records = available / LinesPerRecord;
+        perRecord = LinesPerRecord;
+    }
+    if (perRecord < LinesPerRecord) {
+        std::vector<std::string> padded{lines.front()};
+        for (std::size_t k = 0; k < records; ++k) {
+            auto first = lines.begin() + static_cast<std::ptrdiff_t>(1 + k * perRecord);
+            padded.insert(padded.end(), first, first + static_cast<std::ptrdiff_t>(perRecord));
+            padded.resize(padded.size() + LinesPerRecord - perRecord);
+        }
+        lines = std::move(padded);
+    }
+    for (std::size_t k = 0; k < records; ++k) {
+        std::size_t at = 1 + LinesPerRecord * k;
+        if (at + LinesPerRecord > lines.size()) return;
+        const std::string& filterColumn = lines[at + 3];
+        list.AddWatchRow(lines[at] == "1", lines[at + 1], lines[at + 2], TextBetween(filterColumn, "->", "", false),
+                         TextBetween(filterColumn, "<-", "->", true), lines[at + 4], lines[at + 5]);
+    }
+}
+
+}  // namespace pictavo::watch

@@ -1,0 +1,192 @@
+#include "watch/watch_dialog.h"
+#include "watch/watcher_ini.h"
+
+#include "../jobs/job_test_support.h"
+#include "support/temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace pictavo::watch {
+namespace {
+
+using ::testing::ElementsAre;
+using test::TempDir;
+
+using Columns = std::vector<std::string>;
+
+std::vector<Columns> loaded(const std::vector<std::string>& lines) {
+    WatchList list;
+    LoadWatchListLines(lines, list);
+    std::vector<Columns> rows;
+    for (const auto& row : list.rows()) {
+        Columns columns = row.columns();
+        columns.insert(columns.begin(), row.checked ? "[x]" : "[ ]");
+        rows.push_back(columns);
+    }
+    return rows;
+}
+
+TEST(WatcherIni, SavesTheExactFormatAndReadsItBack) {
+    TempDir dir;
+    std::string ini = dir.path() + "watcher.ini";
+    WatchList list;
+    SaveWatchList(ini, list);
+    EXPECT_EQ(test::readFile(ini), "record count2=0\r\n");
+    LoadWatchList(ini, list);
+    EXPECT_TRUE(list.empty());
+
+    list.AddWatchRow(true, "/in", "Same File Path", "*.ppt", "old;bak", "Yes", "JPG Format (*.jpg)");
+    list.AddWatchRow(false, "/in2", "/out", "*.pptx", "", "maybe", "");
+    list.setStatus(0, "watching");
+    SaveWatchList(ini, list);
+    EXPECT_EQ(test::readFile(ini),
+              "record count2=2\r\n"
+              "1\r\n/in\r\nSame File Path\r\n<-old;bak->*.ppt\r\nYes\r\nJPG Format (*.jpg)\r\n"
+              "0\r\n/in2\r\n/out\r\n*.pptx\r\nNo\r\n\r\n");
+
+    WatchList again;
+    LoadWatchList(ini, again);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].columns(), (Columns{"/in", "Same File Path", "<-old;bak->*.ppt", "Yes", "JPG Format (*.jpg)", "idle"}));
+    EXPECT_EQ(again[0].filterPart(), "*.ppt");
+    EXPECT_EQ(again[0].excludeWords(), "old;bak");
+    EXPECT_FALSE(again[1].checked);
+
+    // A state folder that cannot be written is no error; the old file stays.
+    SaveWatchList(dir.path() + "missing/watcher.ini", list);
+    LoadWatchList(dir.path() + "absent.ini", again);
+    EXPECT_EQ(again.size(), 2u);
+}
+
+TEST(WatcherIni, HeaderFormsAndRecordsOfOlderLengths) {
+    std::vector<std::string> twelve = {"1", "/a", "Same File Path", "*.ppt",  //
+                                       "0", "/b", "/out", "<-x->*.pps",       //
+                                       "1", "/c", "/c-out", "*.pot"};
+    Columns a4 = {"[x]", "/a", "Same File Path", "*.ppt", "No", "", "idle"};
+    Columns b4 = {"[ ]", "/b", "/out", "<-x->*.pps", "No", "", "idle"};
+    Columns c4 = {"[x]", "/c", "/c-out", "*.pot", "No", "", "idle"};
+
+    EXPECT_THAT(loaded({twelve.begin(), twelve.begin() + 8}), ElementsAre(a4, b4));
+    EXPECT_THAT(loaded(twelve), ElementsAre(a4, b4, c4));
+
+    std::vector<std::string> withTwo = twelve;
+    withTwo.insert(withTwo.begin(), "Record COUNT2=2");
+    EXPECT_THAT(loaded(withTwo), ElementsAre(Columns{"[x]", "/a", "Same File Path", "*.ppt", "No", "/b", "idle"},
+                                             Columns{"[ ]", "<-x->*.pps", "1", "/c", "No", "*.pot", "idle"}));
+    std::vector<std::string> withThree = twelve;
+    withThree.insert(withThree.begin(), "record count=3");
+    EXPECT_THAT(loaded(withThree), ElementsAre(a4, b4, c4));
+}
+
+TEST(WatcherIni, DamagedFilesGiveWhatCanBeRead) {
+    std::vector<std::string> record = {"1", "/a", "Same File Path", "*.ppt", "Yes", "JPG"};
+    Columns row = {"[x]", "/a", "Same File Path", "*.ppt", "Yes", "JPG", "idle"};
+    auto with = [&](const std::string& header) {
+        std::vector<std::string> lines = record;
+        lines.insert(lines.begin(), header);
+        return lines;
+    };
+    EXPECT_THAT(loaded({}), ElementsAre());
+    EXPECT_THAT(loaded(with("record count2=two")), ElementsAre());
+    EXPECT_THAT(loaded(with("record count2=")), ElementsAre());
+    EXPECT_THAT(loaded(with("record count2=-1")), ElementsAre());
+    EXPECT_THAT(loaded(with("record count2=1")), ElementsAre(row));
+    // More records announced than there are lines: the whole records that are there.
+    EXPECT_THAT(loaded(with("record count2=40")), ElementsAre(row));
+}
+
+TEST(WatchDialog, RulesRoundTripThroughTheControls) {
+    for (const std::string rule : {"Same File Path", "/out", "[With Same File Tree]/out[Specified File]*mmddyy",
+                                   "Same File Path[Specified File]mmddyy*", "/out[Specified File]\"dir1\"\\yyyy\\*"}) {
+        WatchDialogValues values;
+        ShowDestinationRule(rule, values.destination);
+        EXPECT_EQ(BuildDestinationRule(values), rule);
+    }
+    WatchDialogValues values;
+    ShowDestinationRule("[With Same File Tree]/out[Specified File]*mmddyy", values.destination);
+    EXPECT_FALSE(values.destination.sameFilePath);
+    EXPECT_TRUE(values.destination.sameTree);
+    EXPECT_EQ(values.destination.folder, "/out");
+    EXPECT_EQ(values.destination.pattern, "*mmddyy");
+    // "Same File Path" leaves the other destination controls as they were.
+    ShowDestinationRule("Same File Path", values.destination);
+    EXPECT_TRUE(values.destination.sameFilePath);
+    EXPECT_EQ(values.destination.folder, "/out");
+    EXPECT_EQ(values.destination.pattern, "*");
+}
+
+TEST(WatchDialog, OkChecksBothPaths) {
+    test::RecordingPrompt prompt;
+    WatchDialogValues values;
+    values.destination.sameFilePath = false;
+    values.destination.pattern = "*mmddyy";
+    EXPECT_FALSE(ValidateWatchDialog(values, prompt));
+    ASSERT_EQ(prompt.boxes.size(), 2u);
+    EXPECT_EQ(prompt.boxes[0].text, "Source File Path can not be empty!");
+    EXPECT_EQ(prompt.boxes[1].text, "Destination File Path can not be empty!");
+    values.sourcePath = "/in";
+    values.destination.sameFilePath = true;
+    EXPECT_TRUE(ValidateWatchDialog(values, prompt));
+}
+
+TEST(WatchCommands, AddEditCheckAndDelete) {
+    TempDir dir;
+    std::string ini = dir.path() + "watcher.ini";
+    test::RecordingPrompt prompt;
+    WatchList list;
+    WatchDialogValues values;
+    values.sourcePath = "/in";
+    values.fileFilter = "*.ppt";
+    values.excludeWords = "old;bak";
+    values.formatCaption = "JPG";
+    AddWatch(list, values, ini);
+    values.sourcePath = "/in2";
+    values.excludeWords.clear();
+    values.includeSubFolders = true;
+    AddWatch(list, values, ini);
+    EXPECT_FALSE(list[0].selected);
+    EXPECT_TRUE(list[1].selected && list[1].focused && list[1].checked);
+    EXPECT_EQ(list[1].subFolder, "Yes");
+
+    // Edit the first row: the dialog shows its parts; a caption we do not know selects nothing.
+    list[1].focused = false;
+    list[0].focused = true;
+    auto edit = BeginEditWatch(list, prompt);
+    ASSERT_EQ(edit, std::optional<std::size_t>(0));
+    FillWatchDialog(list[0], {"BMP"}, values);
+    EXPECT_EQ(values.fileFilter, "*.ppt");
+    EXPECT_EQ(values.excludeWords, "old;bak");
+    EXPECT_FALSE(values.includeSubFolders);
+    EXPECT_EQ(values.formatCaption, "");
+    list[0].checked = false;
+    values.sourcePath = "/edited";
+    EndEditWatch(list, 0, values, ini);
+    EXPECT_EQ(list[0].columns(), (Columns{"/edited", "Same File Path", "<-old;bak->*.ppt", "No", "", "idle"}));
+    EXPECT_FALSE(list[0].checked);
+
+    // A row that is not idle is refused and left alone.
+    list.setStatus(0, "watching");
+    EXPECT_FALSE(BeginEditWatch(list, prompt));
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_EQ(prompt.boxes[0].text, "Error, Before you edit this folder watcher, you must stop this folder watcher");
+
+    list[0].selected = true;
+    CheckWatches(list, true, ini);
+    EXPECT_TRUE(list[0].checked && list[1].checked);
+    list[0].selected = false;
+    CheckWatches(list, false, ini);
+    EXPECT_TRUE(list[0].checked);
+    EXPECT_FALSE(list[1].checked);
+
+    DeleteWatches(list, ini);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].sourcePath, "/edited");
+    WatchList stored;
+    LoadWatchList(ini, stored);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].sourcePath, "/edited");
+}
+
+}  // namespace
+}  // namespace pictavo::watch
