@@ -1,0 +1,56 @@
+#include "engine/process_finder.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <unistd.h>
+
+namespace pictavo::engine {
+
+namespace {
+
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::string ProcProcessTable::programFileName(int pid) {
+    if (pid <= 0) return {};
+    const std::string dir = "/proc/" + std::to_string(pid) + "/";
+    char target[4096];
+    ssize_t n = readlink((dir + "exe").c_str(), target, sizeof target - 1);
+    if (n > 0) {
+        std::string path(target, static_cast<std::size_t>(n));
+        // The kernel marks a replaced or removed program file this way.
+        const std::string deleted = " (deleted)";
+        if (path.size() > deleted.size() && path.ends_with(deleted)) path.resize(path.size() - deleted.size());
+        return path.substr(path.rfind('/') + 1);
+    }
+    // Another user's process: only its (possibly shortened) command name is readable.
+    std::ifstream comm(dir + "comm");
+    std::string name;
+    if (comm) std::getline(comm, name);
+    return name;
+}
+
+std::vector<int> ProcProcessTable::processesNamed(const std::string& name) {
+    std::vector<int> result;
+    DIR* proc = opendir("/proc");
+    if (!proc) return result;
+    while (dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0') continue;
+        if (equalIgnoringCase(programFileName(static_cast<int>(pid)), name)) result.push_back(static_cast<int>(pid));
+    }
+    closedir(proc);
+    return result;
+}
+
+}  // namespace pictavo::engine

@@ -1,0 +1,70 @@
+#include "engine/text_converter.h"
+
+#include "common/paths.h"
+#include "common/private_temp.h"
+#include "common/state_folders.h"
+#include "engine/run_and_capture.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace pictavo::engine {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && isBlank(text[begin])) ++begin;
+    while (end > begin && isBlank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string fill(const std::string& format, const std::string& value) {
+    std::string result = format;
+    if (auto at = result.find("%s"); at != std::string::npos) result.replace(at, 2, value);
+    return result;
+}
+
+}  // namespace
+
+std::string TempConverterFolder() {
+    std::error_code ec;
+    fs::create_directories(systemTempFolder(), ec);
+    return privateTempFolder("~Pictavo");
+}
+
+std::string TempConverterPath(const std::string& path) { return TempConverterFolder() + paths::fileName(path); }
+
+std::string ConverterProgramIn(const std::string& resourceFolder) {
+    return paths::withTrailingSeparator(resourceFolder) + ConverterProgramName;
+}
+
+std::string LocateConverterProgram() {
+    // A build tree holds the converter beside the executables before any other resource.
+    const std::string beside = ConverterProgramIn(executableFolder());
+    if (::access(beside.c_str(), F_OK) == 0) return beside;
+    return ConverterProgramIn(resourceFolder());
+}
+
+std::string ConvertTextSource(const std::string& source, const std::string& html, const TextConverterSetup& setup) {
+    try {
+        fs::remove(html);
+        const std::string output =
+            RunAndCapture({setup.converterProgram, source, html, "LOTUS32.CNV", "html32.cnv"}, setup.pump);
+        if (output.find("error") != std::string::npos) return trimmed(output);
+        if (fs::exists(html)) return {};
+        if (output.empty()) {
+            const std::string format = "call word conversion dll error, can't create destination html file=%s";
+            return fill(setup.translate ? setup.translate(format) : format, html);
+        }
+        return output;
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+}  // namespace pictavo::engine

@@ -1,0 +1,66 @@
+// The shipped converter program against real dBASE and Lotus files. It starts the office, so
+// these cases share one test binary and run one after another.
+
+#include "engine/text_converter.h"
+#include "support/fixtures.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace pictavo::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string shippedConverter() {
+    const char* runtime = std::getenv("PICTAVO_RUNTIME_DIR");
+    return runtime && *runtime ? ConverterProgramIn(runtime) : LocateConverterProgram();
+}
+
+class ShippedConverter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(shippedConverter())) GTEST_SKIP() << "converter not built";
+        setup_.converterProgram = shippedConverter();
+    }
+    std::string convert(const std::string& source) {
+        html_ = dir_.path() + fs::path(source).stem().string() + ".htm";
+        return ConvertTextSource(source, html_, setup_);
+    }
+    test::TempDir dir_;
+    TextConverterSetup setup_;
+    std::string html_;
+};
+
+TEST_F(ShippedConverter, TurnsADbaseFileIntoAnHtmlTable) {
+    PICTAVO_REQUIRE_FIXTURES();
+    ASSERT_EQ(convert(test::fixturesDir() + "tika-testdbf-gb18030.dbf"), "");
+    const std::string html = test::readFile(html_);
+    EXPECT_NE(html.find("<table"), std::string::npos);
+    EXPECT_NE(html.find("It was the best of times"), std::string::npos);
+    EXPECT_NE(html.find("it was the worst of times"), std::string::npos);
+}
+
+TEST_F(ShippedConverter, TurnsALotusFileIntoAnHtmlTable) {
+    PICTAVO_REQUIRE_FIXTURES();
+    // A copy under a name no command line could take as written.
+    const std::string source = dir_.file("-lotus \"$(sheet)\".wk1", test::readFile(test::fixturesDir() + "tika-testlotus123.wk1"));
+    ASSERT_EQ(convert(source), "");
+    const std::string html = test::readFile(html_);
+    EXPECT_NE(html.find("<table"), std::string::npos);
+    EXPECT_NE(html.find("OBSERV"), std::string::npos);
+}
+
+TEST_F(ShippedConverter, SaysErrorForAFileItCannotRead) {
+    const std::string garbage = dir_.file("broken.wk1", std::string("\x00\x01garbage\xff\xfe", 11));
+    const std::string error = convert(garbage);
+    EXPECT_NE(error.find("error"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(html_));
+    EXPECT_NE(convert(dir_.path() + "missing.dbf").find("error"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pictavo::engine
