@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <stdexcept>
 #include <sys/stat.h>
 
 namespace pictavo::jobs {
@@ -44,21 +43,10 @@ struct RunningMark {
 }  // namespace
 
 std::string BatchRunner::selectedExtension() {
-    int index = env_.options.formatIndex;
-    if (index < 0 || index >= static_cast<int>(env_.formats.size())) {
-        env_.prompt.showMessage(ProgramName, format("Destination file format %d does not exist!", index),
-                                MessageIcon::None);
-        return {};
-    }
-    return env_.formats[static_cast<size_t>(index)].extension;
+    return engine::FormatExtensionAt(env_.formats, env_.options.formatIndex, env_.prompt);
 }
 
-std::string BatchRunner::selectedCode() {
-    int index = env_.options.formatIndex;
-    if (index < 0 || index >= static_cast<int>(env_.formats.size()))
-        throw std::out_of_range(format("List index out of bounds (%d)", index));
-    return env_.formats[static_cast<size_t>(index)].code;
-}
+std::string BatchRunner::selectedCode() { return engine::FormatCodeAt(env_.formats, env_.options.formatIndex); }
 
 bool BatchRunner::RunBatch() {
     // A key press can reach the command again while a batch runs; a second batch must not start inside it.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include "common/date_format.h"
+
 #include <ctime>
 #include <string>
 
@@ -22,6 +24,8 @@ public:
 
 /// The broken-down local time of a time point.
 std::tm localTime(TimePoint t);
+/// The local date and time of a time point, to the millisecond.
+DateTime dateTimeOf(TimePoint t);
 /// The local time as "hh:nn:ss".
 std::string timeOfDayText(TimePoint t);
 

@@ -1,8 +1,8 @@
 #include "jobs/command_line.h"
 
 #include "common/paths.h"
+#include "common/strict_int.h"
 
-#include <charconv>
 #include <exception>
 
 namespace pictavo::jobs {
@@ -15,13 +15,10 @@ std::string lower(std::string text) {
     return text;
 }
 
-/// A decimal whole number with an optional sign, nothing else.
 bool parseInteger(const std::string& text, int& value) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;
-    auto [end, error] = std::from_chars(first, last, value);
-    return first != last && error == std::errc() && end == last;
+    auto number = TryStrToInt(text);
+    if (number) value = *number;
+    return number.has_value();
 }
 
 /// Bad numbers of the range switches end the run with this error; the run never converts silently wrong.
@@ -34,9 +31,9 @@ std::string notAnInteger(const std::string& value) {
 bool SelectFormatByCode(JobEnvironment& env, const std::string& code) {
     try {
         env.options.formatIndex = 0;
-        if (code.empty() || env.formats.size() < 2) return true;
-        for (size_t i = 0; i < env.formats.size(); ++i) {
-            if (env.formats[i].code == code) {
+        if (code.empty() || env.formats.count() < 2) return true;
+        for (size_t i = 0; i < env.formats.rows().size(); ++i) {
+            if (env.formats.rows()[i].code == code) {
                 env.options.formatIndex = static_cast<int>(i);
                 return true;
             }

@@ -95,4 +95,10 @@ std::string BuildDestinationRule(const DestinationChoice& choice) {
     return rule;
 }
 
+PatternExpander patternExpander(DateTimeLocale locale) {
+    return [locale = std::move(locale)](std::string_view pattern, TimePoint when) {
+        return FormatDateTime(pattern, dateTimeOf(when), locale);
+    };
+}
+
 }  // namespace pictavo::jobs

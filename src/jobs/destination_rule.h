@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui_host.h"
+#include "common/date_locale.h"
 #include "jobs/clock.h"
 
 #include <functional>
@@ -39,5 +40,8 @@ struct DestinationChoice {
 };
 
 std::string BuildDestinationRule(const DestinationChoice& choice);
+
+/// The expander of name patterns under a locale's names and formats.
+PatternExpander patternExpander(DateTimeLocale locale);
 
 }  // namespace pictavo::jobs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui_host.h"
+#include "engine/conversion_request.h"
 #include "engine/image_output.h"
 #include "jobs/clock.h"
 #include "jobs/conversion_log.h"
@@ -27,12 +28,6 @@ public:
     virtual void ReleaseHost() = 0;
 };
 
-/// One destination format: its code for the engine and the extension of its files.
-struct FormatChoice {
-    std::string code;
-    std::string extension;
-};
-
 /// What the status bars and the progress bar show; the desktop shell observes it.
 struct JobStatus {
     std::string manualPanel;
@@ -48,8 +43,8 @@ struct JobStatus {
 /// The collaborators of every job, owned by the program's start-up.
 struct JobEnvironment {
     OptionState& options;
-    /// The destination formats in table order; options.formatIndex selects one.
-    std::vector<FormatChoice> formats;
+    /// The destination formats; options.formatIndex selects one.
+    const engine::FormatTable& formats;
     ConversionLog& log;
     ConversionEngine& engine;
     MessagePump& pump;

@@ -80,6 +80,23 @@ TEST_F(RuleFixture, SourceWithoutExtensionAndNamesWithSpecifierLetters) {
     EXPECT_EQ(resolve("Same File Path[Specified File]*"), dir.path() + "Talks/2024/deck.jpg");
 }
 
+TEST_F(RuleFixture, PatternsOfTheWorkedExamplesWithFixedDateAndTime) {
+    DestinationContext context{clock, patternExpander(DateTimeLocale::english()), prompt};
+    auto resolveNamed = [&](const std::string& rule, const std::string& from) {
+        return ResolveDestination(from, rule, ".jpg", "", context);
+    };
+    EXPECT_EQ(resolveNamed("Same File Path[Specified File]*mmddyy", source), dir.path() + "Talks/2024/deck121324.jpg");
+    std::string out = dir.path() + "Out";
+    EXPECT_EQ(resolveNamed(out + "[Specified File]\"dir1\"\\yyyy\\mm\\dd\\*-hh-nn-ss", source),
+              out + "/dir1/2024/12/13/deck-09-05-07.jpg");
+    EXPECT_TRUE(fs::is_directory(out + "/dir1/2024/12/13"));
+    // The name is put in after expansion, so its letters are never taken as specifiers.
+    std::string today = dir.file("Talks/today.ppt");
+    EXPECT_EQ(resolveNamed("Same File Path[Specified File]*_yyyy", today), dir.path() + "Talks/today_2024.jpg");
+    // An unquoted dir1 is the day number followed by ir1.
+    EXPECT_EQ(resolveNamed(out + "[Specified File]dir1-*", source), out + "/13ir1-deck.jpg");
+}
+
 TEST(DestinationRuleText, BuiltFromTheDialogValues) {
     struct Case {
         DestinationChoice choice;

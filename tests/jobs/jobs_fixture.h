@@ -77,8 +77,13 @@ struct JobsFixture : ::testing::Test {
     jobs::OptionState options;
     jobs::ConversionLog log{state.path(), options.flags.createLogFile, clock, prompt};
     FakeConversionEngine engine;
+    engine::FormatTable formats = [] {
+        engine::FormatTable table;
+        engine::BuildFormatTable(table);
+        return table;
+    }();
     jobs::JobEnvironment env{options,
-                             {{"17", ".jpg"}, {"19", ".bmp"}, {"16", ".gif"}},
+                             formats,
                              log,
                              engine,
                              pump,
