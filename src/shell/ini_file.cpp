@@ -1,0 +1,174 @@
+#include "shell/ini_file.h"
+
+#include "common/atomic_file.h"
+#include "common/strict_int.h"
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace pictavo::shell {
+
+namespace {
+
+constexpr size_t MaxValueLength = 2047;
+
+std::string trim(const std::string& text) {
+    size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return {};
+    size_t end = text.find_last_not_of(" \t");
+    return text.substr(start, end - start + 1);
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+/// The section name of a "[name]" line.
+std::optional<std::string> sectionOf(const std::string& line) {
+    std::string t = trim(line);
+    if (t.size() >= 2 && t.front() == '[' && t.back() == ']') return t.substr(1, t.size() - 2);
+    return std::nullopt;
+}
+
+/// The key of a "key=value" line.
+std::optional<std::string> keyOf(const std::string& line) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos || sectionOf(line)) return std::nullopt;
+    return trim(line.substr(0, eq));
+}
+
+}  // namespace
+
+std::vector<std::string> IniFile::lines() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::vector<std::string> result;
+    if (!in) return result;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    std::string text = buffer.str();
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            result.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) result.push_back(line);
+    return result;
+}
+
+std::optional<std::string> IniFile::read(const std::string& section, const std::string& key) const {
+    bool inSection = false;
+    for (const auto& line : lines()) {
+        if (auto name = sectionOf(line)) {
+            inSection = sameName(*name, section);
+        } else if (inSection) {
+            if (auto k = keyOf(line); k && sameName(*k, key)) {
+                std::string value = trim(line.substr(line.find('=') + 1));
+                if (value.size() > MaxValueLength) value.resize(MaxValueLength);
+                return value;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool IniFile::sectionHasKeys(const std::string& section) const {
+    bool inSection = false;
+    for (const auto& line : lines()) {
+        if (auto name = sectionOf(line)) inSection = sameName(*name, section);
+        else if (inSection && keyOf(line)) return true;
+    }
+    return false;
+}
+
+std::string IniFile::readString(const std::string& section, const std::string& key, const std::string& fallback) const {
+    auto value = read(section, key);
+    return value ? *value : fallback;
+}
+
+int IniFile::readInteger(const std::string& section, const std::string& key, int fallback) const {
+    auto value = read(section, key);
+    if (!value) return fallback;
+    if (value->size() > 2 && (*value)[0] == '0' && ((*value)[1] == 'x' || (*value)[1] == 'X')) {
+        try {
+            size_t used = 0;
+            long number = std::stol(value->substr(2), &used, 16);
+            if (used == value->size() - 2 && number >= INT32_MIN && number <= UINT32_MAX)
+                return static_cast<int>(static_cast<unsigned int>(number));
+        } catch (const std::exception&) {
+        }
+        return fallback;
+    }
+    return TryStrToInt(*value).value_or(fallback);
+}
+
+bool IniFile::readBool(const std::string& section, const std::string& key, bool fallback) const {
+    return readInteger(section, key, fallback ? 1 : 0) != 0;
+}
+
+void IniFile::write(const std::string& section, const std::string& key, const std::string& value) {
+    write(section, {{key, value}});
+}
+
+void IniFile::write(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values) {
+    std::vector<std::string> all = lines();
+    bool changed = false;
+    for (const auto& [key, value] : values) {
+        std::string newLine = key + "=" + value;
+        // Find the section's key, or the place after the section's last key.
+        bool inSection = false, sectionSeen = false, done = false;
+        size_t insertAt = all.size();
+        for (size_t i = 0; i < all.size() && !done; ++i) {
+            if (auto name = sectionOf(all[i])) {
+                if (inSection) break;
+                inSection = sameName(*name, section);
+                if (inSection) {
+                    sectionSeen = true;
+                    insertAt = i + 1;
+                }
+            } else if (inSection) {
+                if (auto k = keyOf(all[i]); k && sameName(*k, key)) {
+                    if (all[i] != newLine) {
+                        all[i] = newLine;
+                        changed = true;
+                    }
+                    done = true;
+                } else if (!trim(all[i]).empty()) {
+                    insertAt = i + 1;
+                }
+            }
+        }
+        if (done) continue;
+        if (!sectionSeen) {
+            all.push_back("[" + section + "]");
+            insertAt = all.size();
+        }
+        all.insert(all.begin() + static_cast<std::ptrdiff_t>(insertAt), newLine);
+        changed = true;
+    }
+    // An unchanged file is not rewritten: each start applies every flag again.
+    if (!changed) return;
+    std::string text;
+    for (const auto& line : all) text += line + "\r\n";
+    try {
+        writeFileAtomically(path_, text);
+    } catch (const std::exception&) {
+        throw std::runtime_error("Unable to write to " + path_);
+    }
+}
+
+}  // namespace pictavo::shell

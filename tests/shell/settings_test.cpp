@@ -1,0 +1,125 @@
+#include "shell/settings.h"
+
+#include "../jobs/jobs_fixture.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace pictavo::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+
+struct SettingsTest : test::JobsFixture {
+    std::string iniPath = state.path() + "set.ini";
+    std::string entryPath = state.path() + "autostart/pictavo.desktop";
+    std::vector<std::string> watchStarts;
+    Settings settings{iniPath, env, Autostart(entryPath, "/opt/pictavo/bin/pictavo"),
+                      {{}, [this] { watchStarts.push_back("all"); }}};
+};
+
+TEST_F(SettingsTest, FirstRunWritesTheFourteenKeysInOrder) {
+    settings.LoadSettings();
+    EXPECT_EQ(readFile(iniPath),
+              "[Veltrana\\Pictavo]\r\n"
+              "Auto Run At Startup=0\r\n"
+              "Auto Start Watch When Run=1\r\n"
+              "Minimized TrayIcon=0\r\n"
+              "Auto Check Update Information=0\r\n"
+              "Delete Source File After Conversion=0\r\n"
+              "Create Log File=1\r\n"
+              "Manual Destination File Format=17\r\n"
+              "Text File Delimited Format=-1\r\n"
+              "Jpeg Width=100\r\n"
+              "Jpeg Height=100\r\n"
+              "Jpeg Width Is Precent=1\r\n"
+              "Jpeg Height Is Precent=1\r\n"
+              "Jpeg Keep Aspect Ratio=1\r\n"
+              "Jpeg Compression Quality=100\r\n");
+    EXPECT_FALSE(fs::exists(entryPath));
+    EXPECT_EQ(watchStarts.size(), 1u);
+}
+
+TEST_F(SettingsTest, StoredValuesAreRestored) {
+    state.file("set.ini",
+               "[veltrana\\pictavo]\r\nmanual destination file format=19\r\nJpeg Width Is Precent=0\r\n"
+               "Jpeg Compression Quality=150\r\nJpeg Width= 0x20 \r\nText File Delimited Format=4\r\n"
+               "Delete Source File After Conversion=7\r\nAuto Start Watch When Run=0\r\nJpeg Height=12abc\r\n");
+    settings.LoadSettings();
+    EXPECT_EQ(options.formatIndex, 1);
+    EXPECT_FALSE(options.image.widthPercent);
+    EXPECT_EQ(options.image.compressionQuality, 100);
+    EXPECT_EQ(options.image.width, 32);
+    EXPECT_EQ(options.image.height, 100);
+    EXPECT_EQ(options.job.textDelimiter, 4);
+    EXPECT_TRUE(options.flags.deleteSourceAfterConversion);
+    EXPECT_TRUE(watchStarts.empty());
+    EXPECT_TRUE(log.ErrorList().empty());
+    std::string text = readFile(iniPath);
+    // The clamped quality stays as stored until the field changes; the flags are written back.
+    EXPECT_NE(text.find("Jpeg Compression Quality=150\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Delete Source File After Conversion=1\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Jpeg Width=32\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Jpeg Width Is Precent=0\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Jpeg Height Is Precent"), std::string::npos) << text;
+}
+
+TEST_F(SettingsTest, UnknownStoredFormatIsLoggedAndTheFirstStaysSelected) {
+    state.file("set.ini", "[Veltrana\\Pictavo]\r\nManual Destination File Format=99\r\n");
+    settings.LoadSettings();
+    EXPECT_EQ(options.formatIndex, 0);
+    EXPECT_EQ(log.ErrorList(), std::vector<std::string>{"Error, File Format 99 do not exist!"});
+}
+
+TEST_F(SettingsTest, LanguageOnlySectionGetsTheSixFlagsAndNothingElse) {
+    state.file("set.ini", "[Other]\r\nx=1\r\n[Veltrana\\Pictavo]\r\nLanguage=de\r\n");
+    settings.LoadSettings();
+    EXPECT_EQ(options.language, "de");
+    EXPECT_EQ(readFile(iniPath),
+              "[Other]\r\nx=1\r\n[Veltrana\\Pictavo]\r\nLanguage=de\r\nAuto Run At Startup=0\r\n"
+              "Auto Start Watch When Run=1\r\nMinimized TrayIcon=0\r\nAuto Check Update Information=0\r\n"
+              "Delete Source File After Conversion=0\r\nCreate Log File=1\r\n");
+}
+
+TEST_F(SettingsTest, AutoRunMaintainsTheAutostartEntry) {
+    state.file("set.ini", "[Veltrana\\Pictavo]\r\nAuto Run At Startup=1\r\n");
+    settings.LoadSettings();
+    std::string entry = readFile(entryPath);
+    EXPECT_NE(entry.find("\nExec=/opt/pictavo/bin/pictavo\n"), std::string::npos) << entry;
+    settings.applyFlag(Flag::AutoRunAtStartup, false);
+    EXPECT_FALSE(fs::exists(entryPath));
+    EXPECT_NE(readFile(iniPath).find("Auto Run At Startup=0\r\n"), std::string::npos);
+    EXPECT_EQ(Autostart::execValue("/opt/my apps/pictavo"), "\"/opt/my apps/pictavo\"");
+    EXPECT_EQ(Autostart::execValue("/a/$x\\y"), "\"/a/\\$x\\\\y\"");
+}
+
+TEST_F(SettingsTest, UserChangesAreWrittenAtOnceInPlace) {
+    settings.LoadSettings();
+    settings.applyFlag(Flag::DeleteSourceAfterConversion, true);
+    settings.selectFormat(2);
+    settings.setCompressionQuality(0);
+    std::string text = readFile(iniPath);
+    EXPECT_NE(text.find("Create Log File=1\r\nManual Destination File Format=16\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Delete Source File After Conversion=1\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Jpeg Compression Quality=1\r\n"), std::string::npos);
+    settings.setLanguage("fr");
+    EXPECT_TRUE(readFile(iniPath).ends_with("Jpeg Compression Quality=1\r\nLanguage=fr\r\n"));
+}
+
+TEST_F(SettingsTest, UnwritableStoreStopsTheLoadSilentlyAndRefusesUserChanges) {
+    // A folder in the file's place refuses every write, also to root.
+    std::string blocked = state.folder("blocked/set.ini");
+    Settings locked(blocked, env, Autostart(entryPath, "/x"), {{}, [this] { watchStarts.push_back("all"); }});
+    locked.LoadSettings();
+    EXPECT_TRUE(watchStarts.empty());
+    EXPECT_THROW(locked.applyFlag(Flag::CreateLogFile, false), std::runtime_error);
+    try {
+        locked.selectFormat(1);
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + blocked);
+    }
+}
+
+}  // namespace
+}  // namespace pictavo::shell
