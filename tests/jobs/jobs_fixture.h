@@ -57,7 +57,7 @@ public:
     bool MatchesExcludeWords(const std::string& text, const std::string& words) override {
         size_t start = 0;
         while (start <= words.size()) {
-            size_t end = words.find(';', start);
+            size_t end = words.find_first_of(";\r\n", start);
             if (end == std::string::npos) end = words.size();
             std::string word = words.substr(start, end - start);
             if (!word.empty() && fnmatch(("*" + word + "*").c_str(), text.c_str(), 0) == 0) return true;

@@ -1,0 +1,83 @@
+#include "shell/program_run.h"
+
+#include "common/date_locale.h"
+#include "common/file_in_use.h"
+#include "common/locks.h"
+#include "common/text_file.h"
+#include "engine/conversion_request.h"
+#include "jobs/command_line.h"
+#include "jobs/manual_list.h"
+#include "shell/settings.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace pictavo::shell {
+
+RunModeDecision decideRunMode(const std::vector<std::string>& arguments) {
+    RunModeDecision decision;
+    int n = static_cast<int>(arguments.size());
+    int embedding = static_cast<int>(std::count(arguments.begin(), arguments.end(), "-Embedding"));
+    int minimised = static_cast<int>(std::count(arguments.begin(), arguments.end(), "/min"));
+    decision.effectiveCount = n - embedding - minimised;
+    decision.trayIcon = n == 0 || minimised > 0;
+    if (embedding > 0) decision.mode = RunMode::AutomationStart;
+    else if (n == 0) decision.mode = RunMode::Interactive;
+    else if (decision.effectiveCount == 0) decision.mode = RunMode::TrayOnly;
+    else decision.mode = RunMode::CommandLine;
+    return decision;
+}
+
+int runCommandLineProgram(const std::vector<std::string>& arguments, CommandLineRunParts& parts) {
+    // Taken before any file of the state folder is touched, held until the last step of shutdown.
+    FileLock commandLineLock = FileLock::acquire(parts.commandLineLock, FileLock::Mode::Exclusive);
+    FileLock folderWatchLock = FileLock::acquire(parts.folderWatchLock, FileLock::Mode::Shared);
+
+    jobs::OptionState options;
+    engine::FormatTable formats;
+    jobs::ConversionLog log(parts.stateFolder, options.flags.createLogFile, parts.clock, parts.prompt, parts.view);
+    log.LoadDayLog();
+
+    jobs::JobEnvironment env{options,
+                             formats,
+                             log,
+                             parts.engine,
+                             parts.pump,
+                             parts.prompt,
+                             parts.clock,
+                             jobs::patternExpander(systemDateTimeLocale()),
+                             [](const std::string& path) { return FileInUse(path); },
+                             {}};
+    jobs::ManualList list({parts.prompt, {}, {}});
+    jobs::BatchRunner runner(env, list, parts.finder);
+
+    if (std::string error = engine::BuildFormatTable(formats); !error.empty()) {
+        log.LogError(error);
+        runner.formatTableFailed = true;
+    }
+    Settings settings(parts.stateFolder + SettingsFileName, env, Autostart(parts.autostartEntry, parts.executable));
+    settings.LoadSettings();
+
+    jobs::CommandLineServices services{parts.openHelp, [](const std::string& path) {
+                                           return readTextFileSkippingBom(path);
+                                       }};
+    jobs::RunCommandLine(arguments, env, list, runner, services);
+
+    // Shutdown, in the order of the desktop program.
+    if (!options.language.empty()) {
+        try {
+            settings.setLanguage(options.language);
+        } catch (const std::exception&) {
+            // The language was stored at start; a refused rewrite changes nothing.
+        }
+    }
+    parts.engine.ReleaseHost();
+    log.SaveLogs();
+    size_t errors = log.ErrorList().size();
+    settings.flush();
+    folderWatchLock.release();
+    commandLineLock.release();
+    return static_cast<int>(std::min<size_t>(errors, MaxExitCode));
+}
+
+}  // namespace pictavo::shell
