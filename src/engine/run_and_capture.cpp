@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -107,24 +108,27 @@ std::string RunAndCapture(const std::vector<std::string>& argv, MessagePump* pum
 
     std::string result;
     bool outOpen = true, errOpen = true, ended = false;
-    int status = 0;
-    while (!ended) {
+    auto reaped = [pid] {
+        const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+        return done == pid || (done < 0 && errno == ECHILD);
+    };
+    while (!ended && (outOpen || errOpen)) {
         pollfd fds[2];
         nfds_t count = 0;
         if (outOpen) fds[count++] = {out.read.get(), POLLIN, 0};
         if (errOpen) fds[count++] = {err.read.get(), POLLIN, 0};
-        // With both pipes closed, poll only paces the wait for the child's end.
         ::poll(fds, count, 10);
         if (outOpen) outOpen = drain(out.read.get(), result);
         if (errOpen) errOpen = drain(err.read.get(), result);
-
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        ended = done == pid || (done < 0 && errno != EINTR);
+        ended = reaped();
         if (pump) {
             pump->processPendingMessages();
             if (pump->shuttingDown()) break;
         }
     }
+    // A child that closed both streams, usually one about to end, is reaped in the background
+    // so that it neither holds up the caller nor stays behind as a zombie.
+    if (!ended && !reaped()) std::thread([pid] { while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {} }).detach();
     // Output written just before the child ended is still in the pipes. Take what is there
     // without waiting for an end of file a grandchild holding the pipe could keep away.
     if (outOpen) drain(out.read.get(), result);

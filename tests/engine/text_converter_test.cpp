@@ -78,6 +78,10 @@ TEST(RunAndCapture, ReportsAProgramThatCannotStart) {
     EXPECT_EQ(CommandLineText({"/x/wordcnv.dll", "a.dbf"}), "\"/x/wordcnv.dll\" \"a.dbf\"");
 }
 
+TEST(RunAndCapture, ReturnsOnceAChildHasClosedBothStreams) {
+    EXPECT_EQ(RunAndCapture({"sh", "-c", "echo before; exec >&- 2>&-; sleep 0.2"}), "before\r\n");
+}
+
 class CountingPump : public MessagePump {
 public:
     void processPendingMessages() override { ++calls; }
