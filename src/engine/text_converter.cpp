@@ -54,7 +54,9 @@ std::string ConvertTextSource(const std::string& source, const std::string& html
     try {
         fs::remove(html);
         const std::string output =
-            RunAndCapture({setup.converterProgram, source, html, "LOTUS32.CNV", "html32.cnv"}, setup.pump);
+            RunAndCapture({setup.converterProgram.empty() ? LocateConverterProgram() : setup.converterProgram, source,
+                           html, "LOTUS32.CNV", "html32.cnv"},
+                          setup.pump);
         if (output.find("error") != std::string::npos) return trimmed(output);
         if (fs::exists(html)) return {};
         if (output.empty()) {

@@ -27,7 +27,7 @@ std::string ConverterProgramIn(const std::string& resourceFolder);
 std::string LocateConverterProgram();
 
 struct TextConverterSetup {
-    /// Full path of the converter program.
+    /// Full path of the converter program; LocateConverterProgram() when empty.
     std::string converterProgram;
     MessagePump* pump = nullptr;
     /// Translates a user-facing text before it is filled in; identity when empty.

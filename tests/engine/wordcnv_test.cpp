@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace pictavo::engine {
@@ -15,16 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string shippedConverter() {
-    const char* runtime = std::getenv("PICTAVO_RUNTIME_DIR");
-    return runtime && *runtime ? ConverterProgramIn(runtime) : LocateConverterProgram();
-}
-
 class ShippedConverter : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(shippedConverter())) GTEST_SKIP() << "converter not built";
-        setup_.converterProgram = shippedConverter();
+        // The setup names no program, so the converter is found beside this test executable
+        // as it is found beside pictavo.
+        if (!fs::exists(LocateConverterProgram())) GTEST_SKIP() << "converter not built";
     }
     std::string convert(const std::string& source) {
         html_ = dir_.path() + fs::path(source).stem().string() + ".htm";
