@@ -8,8 +8,14 @@ function(pictavo_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gmock GTest::gtest_main)
-  # Escaped, so the two variables stay one ENVIRONMENT value when the list is expanded.
-  set(env "PICTAVO_FIXTURES=${PICTAVO_FIXTURES_DIR}\\;PICTAVO_RUNTIME_DIR=${PICTAVO_RUNTIME_DIR}")
+  # One ENVIRONMENT value holding two variables: the ";" between them is escaped once for
+  # set_tests_properties and once per list expansion inside gtest_discover_tests.
+  set(env "PICTAVO_FIXTURES=${PICTAVO_FIXTURES_DIR};PICTAVO_RUNTIME_DIR=${PICTAVO_RUNTIME_DIR}")
+  if(T_WHOLE)
+    string(REPLACE ";" [[\;]] env "${env}")
+  else()
+    string(REPLACE ";" [[\\\\\\\\;]] env "${env}")
+  endif()
   set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
