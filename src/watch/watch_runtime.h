@@ -1,0 +1,92 @@
+#pragma once
+
+#include "jobs/batch_runner.h"
+#include "jobs/job_environment.h"
+#include "watch/main_thread.h"
+#include "watch/watch_dialog.h"
+#include "watch/watch_list.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace pictavo::watch {
+
+/// One queued report: the file and the row (by id) whose monitor reported it.
+struct TWatchResultNode {
+    std::string path;
+    std::uint64_t watch = 0;
+};
+
+/// The tray icon's looks as the watch runtime sets them; only a run without arguments has one.
+class WatchTray {
+public:
+    virtual ~WatchTray() = default;
+    virtual void setHint(const std::string& hint) = 0;
+    virtual void setAnimated(bool animated) = 0;
+    /// Image 1 of the watch images: the watches were stopped.
+    virtual void showStoppedImage() = 0;
+};
+
+/// Turns the checked rows of the watch list into running monitors and converts, one at a time
+/// when the program is idle, every file they report.
+class WatchRuntime {
+public:
+    /// Longest wait for a reported file that another program still holds open.
+    static constexpr std::chrono::milliseconds FileInUseLimit{300000};
+    static constexpr std::chrono::milliseconds FileInUsePoll{50};
+
+    WatchRuntime(jobs::JobEnvironment& env, WatchList& list, jobs::FileFinder& finder, MainThreadHandoff& mainThread,
+                 std::string iniPath, WatchTray* tray = nullptr);
+    ~WatchRuntime();
+    WatchRuntime(const WatchRuntime&) = delete;
+    WatchRuntime& operator=(const WatchRuntime&) = delete;
+
+    /// StartWatchRow for every row, first to last.
+    void StartWatch();
+    /// Starts the row's monitor when the row is checked and idle; true when it started one.
+    bool StartWatchRow(std::size_t index);
+    /// Stops every row that is selected, checked and running.
+    void StopWatch();
+    /// Stops every running row.
+    void StopAllWatches();
+
+    /// The change handler of every monitor: a file that appeared or was renamed is queued.
+    void WatchChanged(TFileSystemWatcher& sender, TFileOperation operation, const std::string& newFileName,
+                      const std::string& oldFileName);
+    /// The idle handler: at most one node per call. done is cleared when a node was taken, so that
+    /// the next call comes at once.
+    void ProcessWatchQueue(bool& done);
+    void ProcessWatchedFile(const std::string& path, std::uint64_t watch);
+    void ConvertWatchedFile(const std::string& path, std::uint64_t watch);
+    /// The row-change handler: tray animation and hint.
+    void ListViewWatcherChange(std::size_t index);
+
+    /// Add Watch after OK: the new checked row, saved, then Start Watch.
+    std::size_t AddWatch(const WatchDialogValues& values);
+    /// Delete: the selected rows go (their monitors stopped first); their queued nodes are dropped.
+    void DeleteWatches();
+
+    /// Shutdown: the list saved, every watch stopped, the queue discarded.
+    void Shutdown();
+    void DiscardQueue() { queue_.clear(); }
+    const std::deque<TWatchResultNode>& WatchQueue() const { return queue_; }
+    const std::string& iniPath() const { return iniPath_; }
+    WatchList& list() { return list_; }
+
+private:
+    void setStatus(std::size_t index, const std::string& status);
+    void stopRow(std::size_t index);
+
+    jobs::JobEnvironment& env_;
+    WatchList& list_;
+    jobs::FileFinder& finder_;
+    MainThreadHandoff& mainThread_;
+    std::string iniPath_;
+    WatchTray* tray_;
+    std::deque<TWatchResultNode> queue_;
+    bool processing_ = false;
+};
+
+}  // namespace pictavo::watch
