@@ -12,7 +12,7 @@ std::string BuildDestinationRule(const WatchDialogValues& values) {
 }
 
 void ShowDestinationRule(const std::string& rule, jobs::DestinationChoice& choice) {
-    choice.pattern = "*";
+    choice.pattern.assign(1, '*');  // not = "*": GCC 12 warns falsely (-Wrestrict) on that
     std::string folderPart = rule;
     if (auto at = rule.find(jobs::SpecifiedFileMarker); at != std::string::npos) {
         choice.pattern = rule.substr(at + jobs::SpecifiedFileMarker.size());

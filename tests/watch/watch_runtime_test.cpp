@@ -1,0 +1,296 @@
+#include "watch/event_loop.h"
+#include "watch/watch_runtime.h"
+#include "watch/watcher_ini.h"
+
+#include "../jobs/jobs_fixture.h"
+#include "common/file_in_use.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace pictavo::watch {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using test::TempDir;
+
+/// Records the source's size when its conversion starts, and lets a test act in the middle of one.
+class RecordingEngine : public test::FakeConversionEngine {
+public:
+    bool ConvertDocument(const std::string& source, const std::string& destination, const std::string& formatCode,
+                         const std::string& options, std::string& errorText) override {
+        struct stat st {};
+        sizes.push_back(::stat(source.c_str(), &st) == 0 ? st.st_size : -1);
+        if (during) during();
+        return FakeConversionEngine::ConvertDocument(source, destination, formatCode, options, errorText);
+    }
+    std::vector<long> sizes;
+    std::function<void()> during;
+};
+
+class WatchRuntimeTest : public ::testing::Test {
+protected:
+    WatchRuntimeTest() {
+        engine::BuildFormatTable(formats);
+        list.changed = [this](std::size_t index) {
+            if (index < list.size()) statuses.push_back(list[index].status);
+        };
+    }
+
+    std::size_t addRow(const std::string& folder, const std::string& filter = "*.ppt;*.pptx;*.pps",
+                       const std::string& exclude = "", bool sub = false, int format = 0) {
+        return list.AddWatchRow(true, folder, out.path(), filter, exclude, sub ? "Yes" : "No",
+                                formats.at(format).displayText);
+    }
+    void idle() {
+        bool done = false;
+        while (!done) runtime.ProcessWatchQueue(done);
+    }
+    /// Runs the program's loop (messages, then the idle handler) until the condition holds.
+    bool runUntil(const std::function<bool()>& condition) {
+        return loop.runUntil(
+            [&] {
+                idle();
+                return condition();
+            },
+            20s);
+    }
+    bool converted(const std::string& path) {
+        for (const auto& call : engine.calls)
+            if (call.source == path) return true;
+        return false;
+    }
+    std::vector<std::string> sources() const {
+        std::vector<std::string> result;
+        for (const auto& call : engine.calls) result.push_back(call.source);
+        return result;
+    }
+
+    TempDir state, in, out;
+    jobs::SystemClock clock;
+    test::RecordingPrompt prompt;
+    EventLoop loop;
+    jobs::OptionState options;
+    jobs::ConversionLog log{state.path(), options.flags.createLogFile, clock, prompt};
+    RecordingEngine engine;
+    engine::FormatTable formats;
+    jobs::JobEnvironment env{options, formats, log, engine, loop, prompt, clock, {},
+                             [](const std::string& path) { return FileInUse(path); }, {}};
+    test::SimpleFinder finder;
+    WatchList list;
+    WatchRuntime runtime{env, list, finder, loop, state.path() + "watcher.ini"};
+    std::vector<std::string> statuses;
+};
+
+TEST_F(WatchRuntimeTest, FileStillBeingWrittenIsConvertedOnceAfterItsWriterClosedIt) {
+    addRow(in.path());
+    runtime.StartWatch();
+    ASSERT_EQ(list[0].status, "watching");
+    statuses.clear();
+
+    // Another process creates the file and keeps appending to it for a while before closing it.
+    std::string deck = in.path() + "a.ppt";
+    const char* script = "exec 3>\"$0\"; for i in 1 2 3 4 5 6 7 8; do printf x >&3; sleep 0.15; done";
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script), deck.data(), nullptr};
+    pid_t writer;
+    ASSERT_EQ(posix_spawn(&writer, "/bin/sh", nullptr, nullptr, argv, environ), 0);
+    ASSERT_TRUE(runUntil([&] { return !engine.calls.empty(); }));
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_THAT(engine.sizes, ElementsAre(8));
+
+    test::writeFile(in.path() + "end.pps", "");
+    ASSERT_TRUE(runUntil([&] { return converted(in.path() + "end.pps"); }));
+    EXPECT_THAT(sources(), ElementsAre(deck, in.path() + "end.pps"));
+    EXPECT_EQ(engine.calls[0].destination, out.path() + "a.jpg");
+    EXPECT_EQ(engine.calls[0].formatCode, "17");
+    EXPECT_THAT(std::vector<std::string>(statuses.begin(), statuses.begin() + 2),
+                ElementsAre("converting " + deck, "watching"));
+}
+
+TEST_F(WatchRuntimeTest, RenameConvertsTheNewNameAndDeleteOrOverwriteNothing) {
+    test::writeFile(in.path() + "x.tmp", "deck");
+    test::writeFile(in.path() + "old.ppt", "deck");
+    test::writeFile(in.path() + "kept.ppt", "deck");
+    addRow(in.path());
+    runtime.StartWatch();
+    std::filesystem::rename(in.path() + "x.tmp", in.path() + "x.ppt");
+    std::filesystem::remove(in.path() + "old.ppt");
+    test::writeFile(in.path() + "kept.ppt", "new content");
+    test::writeFile(in.path() + "end.ppt", "");
+    ASSERT_TRUE(runUntil([&] { return converted(in.path() + "end.ppt"); }));
+    EXPECT_THAT(sources(), ElementsAre(in.path() + "x.ppt", in.path() + "end.ppt"));
+}
+
+TEST_F(WatchRuntimeTest, LockFilesAndExcludedPathsAreSkipped) {
+    addRow(in.path(), "*.ppt;*.pptx", "backup", true);
+    runtime.StartWatch();
+    test::writeFile(in.path() + "~$a.pptx", "");
+    in.file("backup/a.ppt", "");
+    in.file("keep/Backup-copy.ppt", "");
+    test::writeFile(in.path() + "a.ppt", "");
+    ASSERT_TRUE(runUntil([&] { return converted(in.path() + "a.ppt"); }));
+    EXPECT_THAT(sources(), ElementsAre(in.path() + "a.ppt"));
+}
+
+TEST_F(WatchRuntimeTest, StartTwiceMakesOneMonitorAndStopTakesOnlySelectedCheckedRunningRows) {
+    TempDir in2, in3;
+    addRow(in.path());
+    addRow(in2.path());
+    addRow(in3.path());
+    runtime.StartWatch();
+    TFileSystemWatcher* first = list[0].monitor.get();
+    EXPECT_FALSE(runtime.StartWatchRow(0));
+    runtime.StartWatch();
+    EXPECT_EQ(list[0].monitor.get(), first);
+
+    list[0].selected = true;   // selected, checked, running: stops
+    list[1].selected = false;  // not selected: keeps running
+    list[2].selected = true;
+    list[2].checked = false;   // unchecked: keeps running
+    runtime.StopWatch();
+    EXPECT_FALSE(list[0].running());
+    EXPECT_EQ(list[0].status, "idle");
+    EXPECT_TRUE(list[1].running());
+    EXPECT_TRUE(list[2].running());
+    EXPECT_EQ(list[2].status, "watching");
+    runtime.StopWatch();  // stopping a stopped row does nothing
+
+    runtime.StopAllWatches();
+    for (const auto& row : list.rows()) {
+        EXPECT_FALSE(row.running());
+        EXPECT_EQ(row.status, "idle");
+    }
+}
+
+TEST_F(WatchRuntimeTest, DeletingTheFirstRunningRowLeavesTheSecondWithItsOwnSettings) {
+    TempDir in2, out2;
+    addRow(in.path());
+    list.AddWatchRow(true, in2.path(), out2.path(), "*.pptx", "", "No", formats.at(2).displayText);
+    runtime.StartWatch();
+    test::writeFile(in.path() + "queued.ppt", "");
+    ASSERT_TRUE(loop.runUntil([&] { return !runtime.WatchQueue().empty(); }, 10s));
+
+    list[0].selected = true;
+    list[1].selected = false;
+    runtime.DeleteWatches();
+    ASSERT_EQ(list.size(), 1u);
+    test::writeFile(in2.path() + "b.pptx", "");
+    ASSERT_TRUE(runUntil([&] { return !engine.calls.empty(); }));
+    EXPECT_THAT(sources(), ElementsAre(in2.path() + "b.pptx"));  // the deleted row's node was dropped
+    EXPECT_EQ(engine.calls[0].formatCode, "16");
+    EXPECT_EQ(engine.calls[0].destination, out2.path() + "b.gif");
+    EXPECT_EQ(list[0].status, "watching");
+}
+
+TEST_F(WatchRuntimeTest, RowStoppedDuringAConversionEndsIdleAndStartsAgain) {
+    addRow(in.path());
+    runtime.StartWatch();
+    list[0].selected = true;
+    engine.during = [&] { runtime.StopWatch(); };
+    test::writeFile(in.path() + "a.ppt", "");
+    ASSERT_TRUE(runUntil([&] { return !engine.calls.empty(); }));
+    EXPECT_EQ(list[0].status, "idle");
+    engine.during = nullptr;
+    runtime.StartWatch();
+    EXPECT_EQ(list[0].status, "watching");
+}
+
+/// The queue driven by hand: reports go straight to WatchChanged, no kernel involved.
+class WatchQueueTest : public WatchRuntimeTest {
+protected:
+    void report(const std::string& name, TFileOperation operation = TFileOperation::Added) {
+        test::writeFile(in.path() + name, "");
+        runtime.WatchChanged(sender, operation, in.path() + name, in.path());
+    }
+    TFileSystemWatcher sender{loop};
+};
+
+TEST_F(WatchQueueTest, OneNodePerIdleCallInReportOrder) {
+    sender.Tag = static_cast<std::intptr_t>(list[addRow(in.path())].id);
+    report("a.ppt");
+    report("gone.ppt", TFileOperation::Removed);
+    report("changed.ppt", TFileOperation::Modified);
+    report("b.ppt", TFileOperation::Renamed);
+    report("c.ppt");
+    ASSERT_EQ(runtime.WatchQueue().size(), 3u);
+    bool done = true;
+    runtime.ProcessWatchQueue(done);
+    EXPECT_FALSE(done);
+    EXPECT_THAT(sources(), ElementsAre(in.path() + "a.ppt"));
+    idle();
+    EXPECT_THAT(sources(), ElementsAre(in.path() + "a.ppt", in.path() + "b.ppt", in.path() + "c.ppt"));
+    runtime.ProcessWatchQueue(done);
+    EXPECT_TRUE(done);
+}
+
+TEST_F(WatchQueueTest, IdleCallsInsideANodeTakeNothing) {
+    sender.Tag = static_cast<std::intptr_t>(list[addRow(in.path())].id);
+    report("a.ppt");
+    report("b.ppt");
+    std::size_t queuedInside = 0;
+    engine.during = [&] {
+        bool done = false;
+        runtime.ProcessWatchQueue(done);
+        EXPECT_TRUE(done);
+        queuedInside = runtime.WatchQueue().size();
+    };
+    bool done = false;
+    runtime.ProcessWatchQueue(done);
+    EXPECT_EQ(queuedInside, 1u);
+    EXPECT_EQ(engine.calls.size(), 1u);
+}
+
+TEST_F(WatchQueueTest, AFailedNodeIsReportedAndTheNextOneTaken) {
+    std::size_t unknown = list.AddWatchRow(true, in.path(), out.path(), "*.ppt", "", "No", "no such format");
+    std::size_t noRule = list.AddWatchRow(true, in.path(), "", "*.ppt", "", "No", formats.at(0).displayText);
+    std::size_t good = addRow(in.path());
+    for (std::size_t row : {unknown, noRule, good}) {
+        sender.Tag = static_cast<std::intptr_t>(list[row].id);
+        report("deck" + std::to_string(row) + ".ppt");
+    }
+    idle();
+    EXPECT_THAT(sources(), ElementsAre(in.path() + "deck2.ppt"));
+    ASSERT_EQ(prompt.boxes.size(), 2u);
+    EXPECT_EQ(prompt.boxes[0].text, "Destination file format -1 does not exist!");
+    EXPECT_EQ(prompt.boxes[1].text, "List index out of bounds (-1)");
+    EXPECT_EQ(list[unknown].status, "converting " + in.path() + "deck0.ppt");
+    ASSERT_FALSE(log.ErrorList().empty());
+    EXPECT_THAT(log.ErrorList().front(), ::testing::HasSubstr("Error, destination file path is empty!"));
+}
+
+TEST_F(WatchQueueTest, AddWatchSavesAndStartsAndShutdownSavesStopsAndDiscards) {
+    WatchDialogValues values;
+    values.sourcePath = in.path();
+    values.fileFilter = "*.ppt";
+    values.formatCaption = formats.at(0).displayText;
+    runtime.AddWatch(values);
+    EXPECT_TRUE(list[0].running());
+    WatchList stored;
+    LoadWatchList(runtime.iniPath(), stored);
+    ASSERT_EQ(stored.size(), 1u);
+
+    sender.Tag = static_cast<std::intptr_t>(list[0].id);
+    report("left.ppt");
+    list[0].checked = false;
+    runtime.Shutdown();
+    EXPECT_FALSE(list[0].running());
+    EXPECT_TRUE(runtime.WatchQueue().empty());
+    WatchList after;
+    LoadWatchList(runtime.iniPath(), after);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_FALSE(after[0].checked);
+    EXPECT_THAT(engine.calls, IsEmpty());
+}
+
+}  // namespace
+}  // namespace pictavo::watch
