@@ -1,0 +1,16 @@
+#pragma once
+
+#include "shell/program_run.h"
+#include "watch/event_loop.h"
+
+namespace pictavo::shell {
+
+/// Runs the program with "/min" where no window system is available: no window and no tray icon,
+/// the watch list and settings loaded, the checked watches started when "Auto Start Watch When Run"
+/// is on, arriving files converted, until SIGTERM or SIGINT; then the shutdown order of the desktop
+/// program. Returns the exit code (the recorded errors, at most MaxExitCode). loop is the message
+/// loop (parts.pump is not used). Call it before any other thread starts: it takes over the two
+/// signals for the whole process.
+int runTrayOnlyProgram(CommandLineRunParts& parts, EventLoop& loop);
+
+}  // namespace pictavo::shell

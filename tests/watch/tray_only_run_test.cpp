@@ -1,0 +1,72 @@
+#include "shell/tray_only_run.h"
+
+#include "../jobs/jobs_fixture.h"
+#include "engine/conversion_request.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace pictavo::shell {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+/// Waits for the child to end, at most limit; -1 when it did not.
+int waitExit(pid_t child, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct TrayOnlyRun : test::JobsFixture {
+    test::TempDir in, out;
+    CommandLineRunParts parts{engine, finder, prompt, pump, clock, nullptr, [] {},
+                              state.path(), state.path() + "cl.lock", state.path() + "fw.lock",
+                              state.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo"};
+};
+
+TEST_F(TrayOnlyRun, ConvertsWhatArrivesAndEndsCleanlyOnSigterm) {
+    const std::string ini = "record count2=1\r\n1\r\n" + in.path() + "\r\n" + out.path() +
+                            "\r\n*.ppt;*.pptx;*.pps\r\nNo\r\n" + formats.at(1).displayText + "\r\n";
+    test::writeFile(state.path() + "watcher.ini", ini);
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        EventLoop loop;
+        _exit(runTrayOnlyProgram(parts, loop));
+    }
+    // The watch starts some time after the program does: drop decks until one is converted.
+    bool converted = false;
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (int n = 0; !converted && std::chrono::steady_clock::now() < deadline; ++n) {
+        test::writeFile(in.path() + "deck" + std::to_string(n) + ".ppt", "slides");
+        for (int wait = 0; wait < 20 && !converted; ++wait) {
+            std::this_thread::sleep_for(10ms);
+            for (int k = 0; k <= n && !converted; ++k) converted = fs::exists(out.path() + "deck" + std::to_string(k) + ".bmp");
+        }
+    }
+    ASSERT_TRUE(converted);
+    ASSERT_EQ(kill(child, SIGTERM), 0);
+    EXPECT_EQ(waitExit(child, 20s), 0);
+    EXPECT_EQ(test::readFile(state.path() + "watcher.ini"), ini);
+    EXPECT_NE(test::readFile(state.path() + "13.log").find("successfully convert " + in.path() + "deck"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pictavo::shell
