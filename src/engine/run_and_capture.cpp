@@ -51,6 +51,10 @@ bool drain(int fd, std::string& out) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             // The result is text: zero bytes are dropped rather than cutting it short.
+            if (!std::memchr(buffer, 0, static_cast<std::size_t>(n))) {
+                out.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
             for (ssize_t i = 0; i < n; ++i)
                 if (buffer[i] != '\0') out.push_back(buffer[i]);
             continue;
@@ -74,12 +78,15 @@ std::string CommandLineText(const std::vector<std::string>& argv) {
 
 std::string NormaliseLineEnds(std::string text) {
     std::string result;
-    result.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        if (text[i] == '\n') result += '\r';
-        result += text[i];
+    result.reserve(text.size() + text.size() / 8);
+    std::size_t start = 0;
+    for (std::size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', start)) {
+        const std::size_t end = lf > start && text[lf - 1] == '\r' ? lf - 1 : lf;
+        result.append(text, start, end - start);
+        result += "\r\n";
+        start = lf + 1;
     }
+    result.append(text, start, std::string::npos);
     return result;
 }
 
