@@ -80,4 +80,74 @@ Server& ServerRegistry::find(const std::string& progId) const {
     return *it->second;
 }
 
+ObtainedObject GetOrCreateObject(const ServerRegistry& registry, const std::string& progId) {
+    Server& server = registry.find(progId);
+    try {
+        if (ObjectPtr running = server.attach()) return {running, false};
+    } catch (const AutomationError&) {
+        // Nothing running: start one below.
+    }
+    ObjectPtr created = server.create();
+    if (!created) throw AutomationError("Server execution failed");
+    return {created, true};
+}
+
+ObjectPtr getPath(const ObjectPtr& from, std::string_view dottedPath) {
+    ObjectPtr current = from;
+    while (!dottedPath.empty()) {
+        auto dot = dottedPath.find('.');
+        std::string_view name = dottedPath.substr(0, dot);
+        if (!current) throw AutomationError("Object required");
+        current = current->get(name).toObject();
+        dottedPath = dot == std::string_view::npos ? std::string_view() : dottedPath.substr(dot + 1);
+    }
+    return current;
+}
+
+void DispatchObject::addProperty(std::string name, Getter get, Setter put) {
+    members_.push_back(Member{std::move(name), std::move(get), std::move(put), false, {}, {}});
+}
+
+void DispatchObject::addMethod(std::string name, std::vector<std::string> params, Method fn) {
+    members_.push_back(Member{std::move(name), {}, {}, true, std::move(params), std::move(fn)});
+}
+
+DispatchObject::Member& DispatchObject::member(std::string_view name) {
+    for (auto& m : members_)
+        if (sameMember(m.name, name)) return m;
+    throw AutomationError(UnknownNameMessage);
+}
+
+Variant DispatchObject::invoke(Member& m, const std::vector<Variant>& args, const std::vector<NamedArg>& named) {
+    if (!m.isMethod) {
+        if (!named.empty()) throw AutomationError(UnknownNameMessage);
+        return m.get(args);
+    }
+    if (args.size() > m.params.size()) throw AutomationError(BadParameterCountMessage);
+    std::vector<Variant> slots(m.params.size());
+    for (size_t i = 0; i < args.size(); ++i) slots[i] = args[i];
+    for (const auto& arg : named) {
+        size_t i = 0;
+        while (i < m.params.size() && !sameMember(m.params[i], arg.name)) ++i;
+        if (i == m.params.size()) throw AutomationError(UnknownNameMessage);
+        slots[i] = arg.value;
+    }
+    return m.fn(slots);
+}
+
+Variant DispatchObject::get(std::string_view name, const std::vector<Variant>& args) {
+    return invoke(member(name), args, {});
+}
+
+void DispatchObject::put(std::string_view name, const Variant& value) {
+    Member& m = member(name);
+    if (m.isMethod || !m.put) throw AutomationError(ReadOnlyMessage);
+    m.put(value);
+}
+
+Variant DispatchObject::call(std::string_view name, const std::vector<Variant>& args,
+                             const std::vector<NamedArg>& named) {
+    return invoke(member(name), args, named);
+}
+
 }  // namespace pictavo::automation

@@ -95,4 +95,57 @@ private:
     std::map<std::string, std::shared_ptr<Server>> servers_;
 };
 
+/// What GetOrCreateObject obtained, and whether it had to start a new instance for it.
+struct ObtainedObject {
+    ObjectPtr object;
+    bool created = false;
+};
+
+/// The running instance of progId when there is one, else a newly started one.
+/// Raises AutomationError (the start's message) when neither works.
+ObtainedObject GetOrCreateObject(const ServerRegistry& registry, const std::string& progId);
+
+/// Reads a member path such as "VBE.ActiveVBProject.VBComponents" from an object, one read per name.
+ObjectPtr getPath(const ObjectPtr& from, std::string_view dottedPath);
+
+/// A base for objects that answer by a table of members: properties (read, optionally write) and
+/// methods with declared parameter names, so named arguments bind the way automation binds them.
+/// A method with no required arguments may also be read like a property.
+class DispatchObject : public Object {
+public:
+    /// args are the index arguments of a parameterised property (empty for a plain one).
+    using Getter = std::function<Variant(const std::vector<Variant>& args)>;
+    using Setter = std::function<void(const Variant& value)>;
+    /// args holds one slot per declared parameter, in declaration order; unset ones are empty.
+    using Method = std::function<Variant(const std::vector<Variant>& args)>;
+
+    Variant get(std::string_view member, const std::vector<Variant>& args = {}) override;
+    void put(std::string_view member, const Variant& value) override;
+    Variant call(std::string_view member, const std::vector<Variant>& args = {},
+                 const std::vector<NamedArg>& named = {}) override;
+
+protected:
+    void addProperty(std::string name, Getter get, Setter put = {});
+    void addMethod(std::string name, std::vector<std::string> params, Method fn);
+
+private:
+    struct Member {
+        std::string name;
+        Getter get;
+        Setter put;
+        bool isMethod = false;
+        std::vector<std::string> params;
+        Method fn;
+    };
+    Member& member(std::string_view name);
+    Variant invoke(Member& m, const std::vector<Variant>& args, const std::vector<NamedArg>& named);
+
+    std::vector<Member> members_;
+};
+
+/// The messages automation gives for calls an object cannot take.
+inline constexpr const char* UnknownNameMessage = "Unknown name.";
+inline constexpr const char* BadParameterCountMessage = "Invalid number of parameters.";
+inline constexpr const char* ReadOnlyMessage = "Member not found.";
+
 }  // namespace pictavo::automation

@@ -1,5 +1,7 @@
 #include "engine/automation.h"
 
+#include "support/fake_presentation_program.h"
+
 #include <gtest/gtest.h>
 
 namespace pictavo::automation {
@@ -21,8 +23,86 @@ TEST(Variant, ConvertsAsAutomationDoes) {
 TEST(Registry, UnknownProgIdFails) {
     ServerRegistry registry;
     EXPECT_THROW(registry.find("PowerPoint.Application"), AutomationError);
+    EXPECT_THROW(GetOrCreateObject(registry, "PowerPoint.Application"), AutomationError);
     EXPECT_TRUE(sameMember("Presentations", "presentations"));
     EXPECT_FALSE(sameMember("Open", "Opened"));
+}
+
+TEST(Registry, GetOrCreateObjectAttachesFirstAndSaysWhetherItCreated) {
+    auto program = test::FakePresentationProgram::make();
+    ServerRegistry registry;
+    program->registerIn(registry);
+
+    auto started = GetOrCreateObject(registry, "PowerPoint.Application");
+    EXPECT_TRUE(started.created);
+    auto attached = GetOrCreateObject(registry, "PowerPoint.Application");
+    EXPECT_FALSE(attached.created);
+    EXPECT_EQ(attached.object, started.object);
+
+    program->closeByUser();
+    program->setInstalled(false);
+    try {
+        GetOrCreateObject(registry, "PowerPoint.Application");
+        FAIL();
+    } catch (const AutomationError& e) {
+        EXPECT_STREQ(e.what(), test::FakeNotInstalledMessage) << "the start's own message";
+    }
+}
+
+/// A member table like the servers build: one method with declared parameters, one property.
+class Sample : public DispatchObject {
+public:
+    Sample() {
+        addMethod("Open", {"FileName", "ReadOnly", "WithWindow"}, [this](const std::vector<Variant>& a) {
+            seen = a;
+            return Variant("opened");
+        });
+        addMethod("Count", {}, [](const std::vector<Variant>&) { return Variant(3); });
+        addProperty(
+            "Title", [this](const std::vector<Variant>& a) { return Variant(a.empty() ? title : "indexed"); },
+            [this](const Variant& v) { title = v.toText(); });
+        addProperty("Version", [](const std::vector<Variant>&) { return Variant("16.0"); });
+    }
+    std::vector<Variant> seen;
+    std::string title;
+};
+
+TEST(DispatchObject, BindsPositionalThenNamedArgumentsByDeclaredName) {
+    Sample s;
+    EXPECT_EQ(s.call("OPEN", {Variant("a.ppt")}, {{"withwindow", false}, {"ReadOnly", true}}).toText(), "opened");
+    ASSERT_EQ(s.seen.size(), 3u);
+    EXPECT_EQ(s.seen[0].toText(), "a.ppt");
+    EXPECT_TRUE(s.seen[1].toBool());
+    EXPECT_FALSE(s.seen[2].toBool());
+
+    s.call("Open", {}, {{"FileName", "b.ppt"}});
+    EXPECT_TRUE(s.seen[1].isEmpty()) << "an argument not given stays empty";
+}
+
+TEST(DispatchObject, RejectsWhatAutomationRejects) {
+    Sample s;
+    auto message = [&](auto fn) {
+        try {
+            fn();
+        } catch (const AutomationError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(message([&] { s.get("Nothing"); }), UnknownNameMessage);
+    EXPECT_EQ(message([&] { s.call("Open", {}, {{"Password", "x"}}); }), UnknownNameMessage);
+    EXPECT_EQ(message([&] { s.call("Open", {1, 2, 3, 4}); }), BadParameterCountMessage);
+    EXPECT_EQ(message([&] { s.put("Version", "1"); }), ReadOnlyMessage);
+    EXPECT_EQ(message([&] { s.put("Count", 1); }), ReadOnlyMessage);
+}
+
+TEST(DispatchObject, ReadsPropertiesAndArgumentFreeMethodsAlike) {
+    Sample s;
+    EXPECT_EQ(s.get("count").toInt(), 3);
+    EXPECT_EQ(s.call("Version").toText(), "16.0");
+    s.put("TITLE", "deck");
+    EXPECT_EQ(s.get("Title").toText(), "deck");
+    EXPECT_EQ(s.get("Title", {Variant("title")}).toText(), "indexed");
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#include "engine/automation_host.h"
+
+namespace pictavo::engine {
+
+using automation::AutomationError;
+
+AutomationHost::AutomationHost(const automation::ServerRegistry& registry, Translate translate)
+    : registry_(registry), translate_(std::move(translate)) {}
+
+automation::ObjectPtr AutomationHost::GetOrCreateObject(const std::string& progId) {
+    auto obtained = automation::GetOrCreateObject(registry_, progId);
+    createdByUs_ = obtained.created;
+    return obtained.object;
+}
+
+bool AutomationHost::EnsureHost(bool /*visible*/, std::string& errorText) {
+    errorText.clear();
+    if (host_) {
+        try {
+            host_->get("Version");
+            return true;
+        } catch (const std::exception&) {
+            // Closed by the user or gone: attach or start anew below.
+        }
+    }
+    bool ok = StartHost(errorText);
+    if (firstStart_) quitAtEnd_ = createdByUs_;
+    firstStart_ = false;
+    return ok;
+}
+
+bool AutomationHost::StartHost(std::string& errorText) {
+    errorText.clear();
+    try {
+        host_ = GetOrCreateObject(PresentationProgId);
+        return true;
+    } catch (const std::exception&) {
+        errorText = translated(translate_, HostNotInstalledMessage);
+        return false;
+    }
+}
+
+void AutomationHost::ReleaseHost() {
+    if (quitAtEnd_) {
+        if (host_) {
+            try {
+                host_->call("Quit");
+            } catch (const std::exception&) {
+            }
+        }
+        host_.reset();
+    } else if (host_) {
+        try {
+            host_->put("Visible", true);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+}  // namespace pictavo::engine

@@ -1,0 +1,46 @@
+#pragma once
+
+// The one reference to the presentation program that the engine keeps for a whole run, and the
+// rules for when it is attached to, started, reused, quit or only shown again.
+
+#include "engine/automation.h"
+#include "engine/message_text.h"
+
+#include <string>
+
+namespace pictavo::engine {
+
+inline constexpr const char* PresentationProgId = "PowerPoint.Application";
+inline constexpr const char* HostNotInstalledMessage =
+    "Can not load Microsoft PowerPoint, you must install Microsoft PowerPoint first, please try again!";
+
+class AutomationHost {
+public:
+    explicit AutomationHost(const automation::ServerRegistry& registry, Translate translate = {});
+
+    /// The running object of progId, else a new one; notes whether it had to be created. Raises
+    /// AutomationError when neither works.
+    automation::ObjectPtr GetOrCreateObject(const std::string& progId);
+
+    /// Reuses a live host, else attaches or starts one. visible does not change the program.
+    bool EnsureHost(bool visible, std::string& errorText);
+    bool StartHost(std::string& errorText);
+    /// Quits the host when this run started the first one; otherwise only shows it again.
+    void ReleaseHost();
+
+    /// The host reference; empty before the first start and after a quit.
+    const automation::ObjectPtr& host() const { return host_; }
+    bool createdByUs() const { return createdByUs_; }
+    bool firstStart() const { return firstStart_; }
+    bool quitAtEnd() const { return quitAtEnd_; }
+
+private:
+    const automation::ServerRegistry& registry_;
+    Translate translate_;
+    automation::ObjectPtr host_;
+    bool createdByUs_ = false;
+    bool firstStart_ = true;
+    bool quitAtEnd_ = false;
+};
+
+}  // namespace pictavo::engine

@@ -1,0 +1,354 @@
+#include "engine/conversion_engine.h"
+
+#include "common/paths.h"
+#include "common/version.h"
+#include "engine/plugin_macro.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace pictavo::engine {
+
+using automation::NamedArg;
+using automation::ObjectPtr;
+using automation::Variant;
+
+namespace {
+
+constexpr const char* RunPluginKey = "\r\nrunplugin";
+constexpr const char* RunPluginSaveKey = "\r\nrunpluginsave";
+constexpr const char* TextDelimitKey = "\r\ntextdelimit=";
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string trimBlanks(const std::string& s) {
+    size_t begin = 0, end = s.size();
+    while (begin < end && static_cast<unsigned char>(s[begin]) <= ' ') ++begin;
+    while (end > begin && static_cast<unsigned char>(s[end - 1]) <= ' ') --end;
+    return s.substr(begin, end - begin);
+}
+
+std::string substituteBrackets(std::string s) {
+    std::replace(s.begin(), s.end(), '[', '(');
+    std::replace(s.begin(), s.end(), ']', ')');
+    return s;
+}
+
+/// The value of a "\r\nkey=" option: up to the next "\r\n"; empty when absent or unterminated.
+std::string optionValue(const std::string& block, const std::string& key) {
+    auto at = block.find(key);
+    if (at == std::string::npos) return {};
+    auto start = at + key.size();
+    auto end = block.find("\r\n", start);
+    return end == std::string::npos ? std::string() : block.substr(start, end - start);
+}
+
+bool pathExists(const std::string& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
+/// The substituted name when it is free, else "name (2).ext", "name (3).ext", ... so that a file
+/// the user already has under the substituted name is neither replaced nor deleted.
+std::string freeCopyName(const std::string& wanted) {
+    if (!pathExists(wanted)) return wanted;
+    std::string ext = paths::extensionOf(wanted);
+    std::string stem = wanted.substr(0, wanted.size() - ext.size());
+    for (int n = 2;; ++n) {
+        std::string candidate = stem + " (" + std::to_string(n) + ")" + ext;
+        if (!pathExists(candidate)) return candidate;
+    }
+}
+
+std::string localTimeOfDay() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%H:%M:%S", &local);
+    return buf;
+}
+
+void closeIgnoringFailure(const ObjectPtr& document) {
+    try {
+        if (document) document->call("Close");
+    } catch (const std::exception&) {
+    }
+}
+
+/// Deletes a file made for one conversion when the conversion ends, however it ends.
+struct RemoveOnExit {
+    std::string path;
+    ~RemoveOnExit() {
+        if (path.empty()) return;
+        std::error_code ec;
+        fs::remove(path, ec);
+    }
+};
+
+}  // namespace
+
+CopyOutcome CopyFileExclusive(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (fs::copy_file(from, to, fs::copy_options::none, ec)) return CopyOutcome::Copied;
+    if (ec == std::errc::device_or_resource_busy || ec == std::errc::text_file_busy) return CopyOutcome::SharingViolation;
+    if (ec != std::errc::file_exists) {
+        // A copy that broke off half-way is ours to remove; a file that was there already is not.
+        std::error_code ignored;
+        fs::remove(to, ignored);
+    }
+    return CopyOutcome::Failed;
+}
+
+int MajorVersion(const std::string& versionText) {
+    auto first = std::find_if(versionText.begin(), versionText.end(),
+                              [](unsigned char c) { return std::isdigit(c); });
+    if (first == versionText.end()) return -1;
+    long long value = 0;
+    for (auto it = first; it != versionText.end() && std::isdigit(static_cast<unsigned char>(*it)); ++it)
+        value = std::min<long long>(value * 10 + (*it - '0'), INT_MAX);
+    return static_cast<int>(value);
+}
+
+std::int32_t StrictWholeNumber(const std::string& text) {
+    auto fail = [&]() -> std::int32_t { throw std::invalid_argument("'" + text + "' is not a valid integer value"); };
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i == text.size()) return fail();
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return fail();
+        value = value * 10 + (text[i] - '0');
+        if (value > 2147483648LL) return fail();
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX || value < INT32_MIN) return fail();
+    return static_cast<std::int32_t>(value);
+}
+
+std::string ResultFilePath(const std::string& destination) {
+    return paths::changeExtension(destination, "") + paths::Separator +
+           paths::fileName(paths::changeExtension(destination, ".log"));
+}
+
+ConversionEngine::ConversionEngine(const automation::ServerRegistry& registry, MessagePump& pump, UserPrompt& prompt,
+                                   EngineParts parts)
+    : host_(registry, parts.translate), pump_(pump), prompt_(prompt), parts_(std::move(parts)) {
+    if (!parts_.copyFile) parts_.copyFile = CopyFileExclusive;
+    if (!parts_.sleep) parts_.sleep = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
+    if (!parts_.timeOfDay) parts_.timeOfDay = localTimeOfDay;
+}
+
+void ConversionEngine::writeResultLine(const std::string& destination, const std::string& line) {
+    std::FILE* file = std::fopen(ResultFilePath(destination).c_str(), "wb");
+    if (!file) return;  // no export folder yet: nothing to write into
+    bool ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    int savedErrno = errno;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) prompt_.showMessage(ProgramName, std::strerror(savedErrno), MessageIcon::None);
+}
+
+std::string ConversionEngine::makeBracketCopy(const std::string& source, const std::string& substituted) {
+    std::string target = freeCopyName(substituted);
+    for (;;) {
+        CopyOutcome outcome = parts_.copyFile(source, target);
+        if (outcome == CopyOutcome::Copied) {
+            lastBracketCopy_ = target;
+            return target;
+        }
+        if (outcome != CopyOutcome::SharingViolation || pump_.shuttingDown()) return target;
+        parts_.sleep(std::chrono::milliseconds(1000));
+        // The shutdown request arrives through the message queue; let it in while waiting.
+        pump_.processPendingMessages();
+    }
+}
+
+bool ConversionEngine::ConvertDocument(const std::string& sourcePath, const std::string& destinationPath,
+                                       const std::string& formatCode, const std::string& options,
+                                       std::string& errorText) {
+    // 1. Square brackets upset the presentation program: work on a copy with parentheses.
+    lastBracketCopy_.clear();
+    std::string source = trimBlanks(sourcePath);
+    std::string destination = substituteBrackets(destinationPath);
+    RemoveOnExit bracketCopy;
+    if (std::string substituted = substituteBrackets(source); substituted != source) {
+        std::string copy = makeBracketCopy(source, substituted);
+        if (!lastBracketCopy_.empty()) bracketCopy.path = lastBracketCopy_;
+        source = copy;
+    }
+
+    // 2-3.
+    pump_.processPendingMessages();
+    errorText.clear();
+    bool result = false;
+    const std::string requested = source;
+    std::string working = requested;
+    const std::string sourceExt = lower(paths::extensionOf(requested));
+
+    // 4. A missing destination folder fails before the host is touched.
+    std::string folder = paths::withoutTrailingSeparator(paths::folderOf(destination));
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        errorText = fillText(tr(FolderMissingMessage), {folder});
+        return false;
+    }
+
+    // 5.
+    if (!host_.EnsureHost(false, errorText)) return false;
+    const ObjectPtr app = host_.host();
+
+    // 6. An exception here leaves the driver: the host vanished right after it answered.
+    const int hostVersion = MajorVersion(app->get("Version").toText());
+
+    // 7. The program always exports BMP; the image output makes JPG or GIF of them.
+    std::string code = formatCode;
+    if (code == "17" || code == "16") code = "19";
+    const std::int32_t fileFormat = StrictWholeNumber(code);
+
+    // 8.
+    bool workingIsTemp = false;
+    static const char* const textSources[] = {".dbf", ".wk1", ".wk2", ".wk3", ".wk4"};
+    if (hostVersion >= 12 && std::find(std::begin(textSources), std::end(textSources), sourceExt) != std::end(textSources)) {
+        if (!parts_.convertTextSource || !parts_.tempConverterPath) {
+            errorText = "no text converter is available for " + requested;
+            return false;
+        }
+        std::string html = parts_.tempConverterPath(paths::changeExtension(requested, ".htm"));
+        errorText = parts_.convertTextSource(requested, html);
+        if (!errorText.empty()) return false;
+        working = html;
+        workingIsTemp = true;
+    }
+
+    // 9-10.
+    std::string delimiter = optionValue(options, TextDelimitKey);
+    if (!delimiter.empty()) StrictWholeNumber(delimiter);
+    const bool plugin = options.find(RunPluginKey) != std::string::npos;
+    const bool pluginSave = options.find(RunPluginSaveKey) != std::string::npos;
+    const bool differs = lower(working) != lower(destination);
+    const bool readOnly = differs && !pluginSave;
+
+    auto failureLine = [&](const std::string& reason) {
+        writeResultLine(destination, fillText(tr(ResultFailureLine), {parts_.timeOfDay(), working, destination, reason}));
+    };
+
+    // 11. A dialog box during the open would block the call forever; the watchdog answers it.
+    ObjectPtr document;
+    {
+        std::unique_ptr<OpenWatchdog> watchdog = parts_.makeWatchdog ? parts_.makeWatchdog() : nullptr;
+        if (watchdog) watchdog->Arm("", "32770", "POWERPNT.EXE", "", "button#2", 60000);
+        try {
+            ObjectPtr presentations = app->get("Presentations").toObject();
+            document = presentations
+                           ->call("Open", {},
+                                  {NamedArg{"FileName", working}, NamedArg{"WithWindow", false},
+                                   NamedArg{"ReadOnly", readOnly}})
+                           .toObject();
+            if (watchdog) watchdog->Disarm();
+        } catch (const std::exception& e) {
+            if (watchdog) watchdog->Disarm();
+            errorText = e.what();
+            failureLine(errorText);
+            pump_.processPendingMessages();
+            host_.ReleaseHost();
+            return false;
+        }
+    }
+
+    // 12. Exports carry the title; an untitled presentation gets its file name. Failures do not matter.
+    try {
+        Variant title = document->get("BuiltInDocumentProperties", {Variant("title")}).toObject()->get("value");
+        if (title.toText().empty())
+            document->get("BuiltInDocumentProperties", {Variant("title")})
+                .toObject()
+                ->put("value", Variant(paths::fileName(requested)));
+    } catch (const std::exception&) {
+    }
+
+    // 13.
+    pump_.processPendingMessages();
+
+    // 14-16.
+    const std::string moduleFile = PluginModuleFile(parts_.pluginFolders ? parts_.pluginFolders()
+                                                                         : std::vector<std::string>{});
+    try {
+        if (differs) {
+            std::error_code removeError;
+            fs::remove(destination, removeError);
+            if (removeError) throw std::system_error(removeError, "Can not delete " + destination);
+        }
+        if (plugin) {
+            std::string macroError = RunPluginMacro(app, document, "BeforeConversion", moduleFile, parts_.translate);
+            if (!macroError.empty()) {
+                errorText = macroError;
+                document->call("Close");
+                return false;
+            }
+            if (!readOnly) document->call("Save");
+        }
+
+        std::string saveAsError;
+        bool saveAsFailed = false;
+        try {
+            document->call("SaveAs", {}, {NamedArg{"FileName", destination}, NamedArg{"FileFormat", fileFormat}});
+        } catch (const std::exception& e) {
+            saveAsFailed = true;
+            saveAsError = e.what();
+        }
+        if (saveAsFailed) {
+            document->call("Close");
+            errorText = saveAsError;
+            return false;
+        }
+        if (plugin) {
+            std::string macroError = RunPluginMacro(app, document, "AfterConversion", moduleFile, parts_.translate);
+            if (!macroError.empty()) {
+                errorText = macroError;
+                document->call("Close");
+                return false;
+            }
+        }
+
+        pump_.processPendingMessages();
+        document->call("Close");
+        if (parts_.convertExportedPictures) parts_.convertExportedPictures(destination);
+    } catch (const std::exception& e) {
+        closeIgnoringFailure(document);
+        errorText = e.what();
+        failureLine(errorText);
+        return false;
+    }
+
+    // 17.
+    pump_.processPendingMessages();
+    if (errorText.empty()) {
+        result = true;
+        writeResultLine(destination, fillText(tr(ResultSuccessLine), {parts_.timeOfDay(), working, destination}));
+    }
+
+    // 18.
+    if (workingIsTemp) {
+        std::error_code ignored;
+        fs::remove(working, ignored);
+    }
+    return result;
+}
+
+}  // namespace pictavo::engine

@@ -1,0 +1,127 @@
+#include "engine/automation_host.h"
+
+#include "support/fake_presentation_program.h"
+
+#include <gtest/gtest.h>
+
+namespace pictavo::engine {
+namespace {
+
+using test::FakePresentationProgram;
+
+class AutomationHostTest : public ::testing::Test {
+protected:
+    AutomationHostTest() { program->registerIn(registry); }
+
+    bool ensure() { return host.EnsureHost(false, error); }
+
+    std::shared_ptr<FakePresentationProgram> program = FakePresentationProgram::make();
+    automation::ServerRegistry registry;
+    AutomationHost host{registry};
+    std::string error;
+};
+
+TEST_F(AutomationHostTest, AttachesToRunningProgramAndOnlyShowsItAtRelease) {
+    program->startByUser();
+    program->setDialogHandler(nullptr);
+    ASSERT_TRUE(ensure()) << error;
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(host.createdByUs());
+    EXPECT_FALSE(host.quitAtEnd());
+    EXPECT_EQ(program->automationStarts(), 0);
+
+    program->clearCalls();
+    host.ReleaseHost();
+    EXPECT_TRUE(program->running());
+    EXPECT_EQ(program->calls(), std::vector<std::string>{"Application.Visible=True"});
+    EXPECT_TRUE(host.host()) << "an attached host stays referenced";
+}
+
+TEST_F(AutomationHostTest, StartsProgramWhenNoneRunsAndQuitsItAtRelease) {
+    ASSERT_TRUE(ensure()) << error;
+    EXPECT_TRUE(host.createdByUs());
+    EXPECT_TRUE(host.quitAtEnd());
+    EXPECT_FALSE(host.firstStart());
+    EXPECT_EQ(program->calls(), (std::vector<std::string>{"Server.attach", "Server.create"}));
+
+    host.ReleaseHost();
+    EXPECT_FALSE(program->running());
+    EXPECT_EQ(program->countCalls("Application.Quit"), 1);
+    EXPECT_FALSE(host.host());
+
+    ASSERT_TRUE(ensure()) << error;
+    EXPECT_EQ(program->automationStarts(), 2) << "released host is started anew";
+}
+
+TEST_F(AutomationHostTest, LiveHostIsReusedWithOneVersionRead) {
+    ASSERT_TRUE(ensure());
+    program->clearCalls();
+    ASSERT_TRUE(ensure());
+    EXPECT_EQ(program->calls(), std::vector<std::string>{"Application.Version"});
+    EXPECT_EQ(program->automationStarts(), 1);
+}
+
+TEST_F(AutomationHostTest, ProgramClosedByUserIsStartedAgainAndQuitDecisionStays) {
+    ASSERT_TRUE(ensure());
+    program->closeByUser();
+    ASSERT_TRUE(ensure()) << error;
+    EXPECT_EQ(program->automationStarts(), 2);
+    EXPECT_TRUE(host.quitAtEnd());
+
+    // The user's own instance, started after ours was closed, is still quit: the decision was made once.
+    program->closeByUser();
+    program->startByUser();
+    ASSERT_TRUE(ensure());
+    EXPECT_FALSE(host.createdByUs());
+    EXPECT_TRUE(host.quitAtEnd());
+}
+
+TEST_F(AutomationHostTest, AttachedFirstNeverQuitsEvenAnInstanceItStartsLater) {
+    program->startByUser();
+    ASSERT_TRUE(ensure());
+    program->closeByUser();
+    ASSERT_TRUE(ensure()) << error;
+    EXPECT_TRUE(host.createdByUs());
+    EXPECT_FALSE(host.quitAtEnd());
+    host.ReleaseHost();
+    EXPECT_TRUE(program->running());
+    EXPECT_TRUE(program->visible());
+}
+
+TEST_F(AutomationHostTest, NoProgramInstalledGivesTheFixedText) {
+    program->setInstalled(false);
+    EXPECT_FALSE(ensure());
+    EXPECT_EQ(error, "Can not load Microsoft PowerPoint, you must install Microsoft PowerPoint first, please try again!");
+    EXPECT_FALSE(host.host());
+    EXPECT_FALSE(host.firstStart());
+    EXPECT_FALSE(host.quitAtEnd());
+    host.ReleaseHost();  // nothing to let go: must not fail
+
+    program->setInstalled(true);
+    ASSERT_TRUE(ensure());
+    EXPECT_FALSE(host.quitAtEnd()) << "decided at the first, failed start";
+}
+
+TEST_F(AutomationHostTest, ReleaseIgnoresAHostThatIsAlreadyGone) {
+    ASSERT_TRUE(ensure());
+    program->closeByUser();
+    host.ReleaseHost();
+    EXPECT_FALSE(host.host());
+
+    AutomationHost attached{registry};
+    program->startByUser();
+    ASSERT_TRUE(attached.EnsureHost(false, error));
+    program->closeByUser();
+    attached.ReleaseHost();  // Visible fails and is ignored
+    EXPECT_FALSE(program->running());
+}
+
+TEST_F(AutomationHostTest, TranslatesTheStartFailure) {
+    program->setInstalled(false);
+    AutomationHost translated{registry, [](const std::string& s) { return "[" + s + "]"; }};
+    EXPECT_FALSE(translated.EnsureHost(false, error));
+    EXPECT_EQ(error.front(), '[');
+}
+
+}  // namespace
+}  // namespace pictavo::engine
