@@ -1,7 +1,10 @@
 #include "engine/conversion_engine.h"
 
 #include "common/paths.h"
+#include "common/state_folders.h"
+#include "common/strict_int.h"
 #include "common/version.h"
+#include "engine/conversion_request.h"
 #include "engine/plugin_macro.h"
 
 #include <algorithm>
@@ -25,10 +28,6 @@ using automation::Variant;
 
 namespace {
 
-constexpr const char* RunPluginKey = "\r\nrunplugin";
-constexpr const char* RunPluginSaveKey = "\r\nrunpluginsave";
-constexpr const char* TextDelimitKey = "\r\ntextdelimit=";
-
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
@@ -45,15 +44,6 @@ std::string substituteBrackets(std::string s) {
     std::replace(s.begin(), s.end(), '[', '(');
     std::replace(s.begin(), s.end(), ']', ')');
     return s;
-}
-
-/// The value of a "\r\nkey=" option: up to the next "\r\n"; empty when absent or unterminated.
-std::string optionValue(const std::string& block, const std::string& key) {
-    auto at = block.find(key);
-    if (at == std::string::npos) return {};
-    auto start = at + key.size();
-    auto end = block.find("\r\n", start);
-    return end == std::string::npos ? std::string() : block.substr(start, end - start);
 }
 
 bool pathExists(const std::string& path) {
@@ -123,23 +113,6 @@ int MajorVersion(const std::string& versionText) {
     return static_cast<int>(value);
 }
 
-std::int32_t StrictWholeNumber(const std::string& text) {
-    auto fail = [&]() -> std::int32_t { throw std::invalid_argument("'" + text + "' is not a valid integer value"); };
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    if (i == text.size()) return fail();
-    long long value = 0;
-    for (; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return fail();
-        value = value * 10 + (text[i] - '0');
-        if (value > 2147483648LL) return fail();
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX || value < INT32_MIN) return fail();
-    return static_cast<std::int32_t>(value);
-}
-
 std::string ResultFilePath(const std::string& destination) {
     return paths::changeExtension(destination, "") + paths::Separator +
            paths::fileName(paths::changeExtension(destination, ".log"));
@@ -151,6 +124,18 @@ ConversionEngine::ConversionEngine(const automation::ServerRegistry& registry, M
     if (!parts_.copyFile) parts_.copyFile = CopyFileExclusive;
     if (!parts_.sleep) parts_.sleep = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
     if (!parts_.timeOfDay) parts_.timeOfDay = localTimeOfDay;
+    if (!parts_.pluginFolders) {
+        parts_.pluginFolders = [] {
+            std::vector<std::string> folders;
+            try {
+                folders.push_back(stateFolder());
+            } catch (const std::exception&) {
+                // No state folder: the resource folder's sample is all there is.
+            }
+            folders.push_back(resourceFolder());
+            return folders;
+        };
+    }
 }
 
 void ConversionEngine::writeResultLine(const std::string& destination, const std::string& line) {
@@ -220,7 +205,7 @@ bool ConversionEngine::ConvertDocument(const std::string& sourcePath, const std:
     // 7. The program always exports BMP; the image output makes JPG or GIF of them.
     std::string code = formatCode;
     if (code == "17" || code == "16") code = "19";
-    const std::int32_t fileFormat = StrictWholeNumber(code);
+    const int fileFormat = StrToInt(code);
 
     // 8.
     bool workingIsTemp = false;
@@ -238,10 +223,11 @@ bool ConversionEngine::ConvertDocument(const std::string& sourcePath, const std:
     }
 
     // 9-10.
-    std::string delimiter = optionValue(options, TextDelimitKey);
-    if (!delimiter.empty()) StrictWholeNumber(delimiter);
-    const bool plugin = options.find(RunPluginKey) != std::string::npos;
-    const bool pluginSave = options.find(RunPluginSaveKey) != std::string::npos;
+    // The delimiter changes nothing here, but a block that carries a non-number is refused.
+    if (std::string delimiter = OptionValue(options, option_key::TextDelimit); !delimiter.empty())
+        StrToInt(delimiter);
+    const bool plugin = OptionFlag(options, option_key::RunPlugin);
+    const bool pluginSave = OptionFlag(options, option_key::RunPluginSave);
     const bool differs = lower(working) != lower(destination);
     const bool readOnly = differs && !pluginSave;
 
@@ -286,8 +272,7 @@ bool ConversionEngine::ConvertDocument(const std::string& sourcePath, const std:
     pump_.processPendingMessages();
 
     // 14-16.
-    const std::string moduleFile = PluginModuleFile(parts_.pluginFolders ? parts_.pluginFolders()
-                                                                         : std::vector<std::string>{});
+    const std::string moduleFile = plugin ? PluginModuleFile(parts_.pluginFolders()) : std::string();
     try {
         if (differs) {
             std::error_code removeError;

@@ -42,7 +42,8 @@ struct EngineParts {
     std::function<std::string(const std::string& source, const std::string& html)> convertTextSource;
     /// The path in the converter's temporary folder for a file name (the folder is created).
     std::function<std::string(const std::string& path)> tempConverterPath;
-    /// Folders searched for "plugin.bas", each with its trailing "/", in order.
+    /// Folders searched for "plugin.bas", each with its trailing "/", in order; default: the
+    /// state folder, then the resource folder.
     std::function<std::vector<std::string>()> pluginFolders;
     /// Copies a file to a path that must not exist yet; default: the file system.
     std::function<CopyOutcome(const std::string& from, const std::string& to)> copyFile;
@@ -59,10 +60,6 @@ CopyOutcome CopyFileExclusive(const std::string& from, const std::string& to);
 
 /// The first run of decimal digits in a version text as a number; -1 when there is none.
 int MajorVersion(const std::string& versionText);
-
-/// Strict decimal whole-number conversion: optional sign and digits that fit 32 bits, nothing
-/// else. Raises std::invalid_argument "'text' is not a valid integer value".
-std::int32_t StrictWholeNumber(const std::string& text);
 
 /// The result file of a conversion: the export folder, then the destination's name with ".log".
 std::string ResultFilePath(const std::string& destination);

@@ -67,6 +67,8 @@ public:
     /// "Server.attach" and "Server.create".
     const std::vector<std::string>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
+    /// Runs after each call is recorded and before it takes effect, e.g. to close the program mid-way.
+    void setOnCall(std::function<void(const std::string& call)> hook) { onCall_ = std::move(hook); }
     /// How many recorded calls begin with prefix.
     int countCalls(const std::string& prefix) const;
     /// Presentations currently open.
@@ -74,7 +76,10 @@ public:
 
     // Used by the fake's own objects.
     struct Presentation;
-    void record(std::string call) { calls_.push_back(std::move(call)); }
+    void record(std::string call) {
+        calls_.push_back(call);
+        if (onCall_) onCall_(call);
+    }
     void checkAlive(int instance) const;
     int instance() const { return instance_; }
     bool attachable() const { return running_; }
@@ -98,6 +103,7 @@ private:
     std::string version_ = "16.0";
     std::function<bool(const std::string&)> dialog_;
     std::vector<std::string> calls_;
+    std::function<void(const std::string&)> onCall_;
     automation::ObjectPtr application_;
     std::vector<std::shared_ptr<Presentation>> open_;
 };

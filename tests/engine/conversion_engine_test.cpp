@@ -1,0 +1,428 @@
+#include "engine/conversion_engine.h"
+
+#include "support/fake_bmp.h"
+#include "support/fake_presentation_program.h"
+#include "support/fake_ui_host.h"
+#include "support/temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace pictavo::engine {
+namespace {
+
+using test::FakePresentationProgram;
+using test::readFile;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* DefaultOptions = "\r\ntextdelimit=-1\r\n\r\n";
+
+/// Records how the driver arms and disarms the watchdog, and optionally answers the dialog.
+struct WatchdogLog {
+    std::vector<std::string> events;
+};
+
+class RecordingWatchdog : public OpenWatchdog {
+public:
+    explicit RecordingWatchdog(WatchdogLog& log) : log_(log) {}
+    void Arm(const std::string& windowProcess, const std::string& windowText, const std::string& ownerProcess,
+             const std::string& ownerText, const std::string& macro, std::int64_t timeLimitMs) override {
+        log_.events.push_back("Arm(" + windowProcess + "|" + windowText + "|" + ownerProcess + "|" + ownerText + "|" +
+                              macro + "|" + std::to_string(timeLimitMs) + ")");
+    }
+    void Disarm() override { log_.events.push_back("Disarm"); }
+
+private:
+    WatchdogLog& log_;
+};
+
+class ConversionEngineTest : public ::testing::Test {
+protected:
+    ConversionEngineTest() {
+        program->registerIn(registry);
+        pluginDir = dir.folder("state");
+        out = dir.folder("out");
+    }
+
+    EngineParts defaultParts() {
+        EngineParts parts;
+        parts.timeOfDay = [] { return std::string("12:34:56"); };
+        parts.sleep = [this](std::chrono::milliseconds ms) { sleeps.push_back(ms.count()); };
+        parts.convertExportedPictures = [this](const std::string& destination) {
+            pictureCalls.push_back(destination);
+            if (!pictureError.empty()) throw std::runtime_error(pictureError);
+        };
+        parts.makeWatchdog = [this] { return std::make_unique<RecordingWatchdog>(watchdog); };
+        parts.pluginFolders = [this] { return std::vector<std::string>{pluginDir}; };
+        return parts;
+    }
+
+    ConversionEngine& engine() {
+        if (!engine_) engine_ = std::make_unique<ConversionEngine>(registry, pump, prompt, defaultParts());
+        return *engine_;
+    }
+
+    bool convert(const std::string& source, const std::string& destination, const std::string& code = "17",
+                 const std::string& options = DefaultOptions) {
+        return engine().ConvertDocument(source, destination, code, options, error);
+    }
+
+    std::string doc(const std::string& name, const std::string& content = "slides=2\nsize=8x6\n") {
+        return dir.file(name, content);
+    }
+
+    std::vector<std::string> saveStageCalls() const {
+        std::vector<std::string> result;
+        for (const auto& c : program->calls())
+            if (c.rfind("Presentation.", 0) == 0 || c.rfind("Application.Run", 0) == 0 ||
+                c.rfind("VBComponents.", 0) == 0)
+                result.push_back(c);
+        return result;
+    }
+
+    test::TempDir dir;
+    std::shared_ptr<FakePresentationProgram> program = FakePresentationProgram::make();
+    automation::ServerRegistry registry;
+    test::FakeMessagePump pump;
+    test::FakeUserPrompt prompt;
+    std::unique_ptr<ConversionEngine> engine_;
+    std::string pluginDir, out, error, pictureError;
+    std::vector<long long> sleeps;
+    std::vector<std::string> pictureCalls;
+    WatchdogLog watchdog;
+};
+
+TEST_F(ConversionEngineTest, JpgRequestExportsBmpAndWritesTheSuccessLine) {
+    std::string source = doc("deck.ppt", "slides=3\nsize=96x72\ntitle=Quarter\n");
+    std::string destination = out + "deck.jpg";
+    ASSERT_TRUE(convert(source, destination, "17")) << error;
+    EXPECT_EQ(error, "");
+
+    EXPECT_THAT(program->calls(),
+                ElementsAre("Server.attach", "Server.create", "Application.Version", "Application.Presentations",
+                            "Presentations.Open(FileName=" + source + ", ReadOnly=True, WithWindow=False)",
+                            "Presentation.BuiltInDocumentProperties(title)", "DocumentProperty.Value",
+                            "Presentation.SaveAs(FileName=" + destination + ", FileFormat=19)",
+                            "Presentation.Close"));
+    for (int i = 1; i <= 3; ++i) {
+        int w = 0, h = 0;
+        ASSERT_TRUE(test::readBmpSize(out + "deck/Slide" + std::to_string(i) + ".BMP", w, h));
+        EXPECT_EQ(w, 96);
+        EXPECT_EQ(h, 72);
+    }
+    EXPECT_THAT(pictureCalls, ElementsAre(destination));
+    EXPECT_EQ(readFile(out + "deck/deck.log"), "12:34:56        successfully convert " + source + " to " + destination);
+    EXPECT_EQ(pump.processed, 4);
+    EXPECT_THAT(watchdog.events, ElementsAre("Arm(|32770|POWERPNT.EXE||button#2|60000)", "Disarm"));
+    EXPECT_EQ(program->openPresentations(), 0);
+}
+
+TEST_F(ConversionEngineTest, FormatCodesSentToTheProgram) {
+    std::string source = doc("deck.ppt");
+    for (auto [code, sent] : {std::pair{"17", "19"}, {"16", "19"}, {"19", "19"}}) {
+        program->clearCalls();
+        ASSERT_TRUE(convert(source, out + "deck.bmp", code)) << error;
+        EXPECT_EQ(program->countCalls(std::string("Presentation.SaveAs(FileName=") + out + "deck.bmp, FileFormat=" + sent + ")"), 1)
+            << code;
+    }
+}
+
+TEST_F(ConversionEngineTest, ResultFileHoldsOnlyTheLatestLine) {
+    std::string source = doc("deck.ppt");
+    ASSERT_TRUE(convert(source, out + "deck.jpg"));
+    ASSERT_TRUE(convert(source, out + "deck.jpg"));
+    EXPECT_EQ(readFile(out + "deck/deck.log"), "12:34:56        successfully convert " + source + " to " + out + "deck.jpg");
+    EXPECT_EQ(program->automationStarts(), 1) << "the second conversion reuses the host";
+}
+
+TEST_F(ConversionEngineTest, MissingDestinationFolderFailsWithoutTouchingTheHost) {
+    std::string source = doc("deck.ppt");
+    EXPECT_FALSE(convert(source, dir.path() + "nowhere/deck.jpg"));
+    EXPECT_EQ(error, dir.path() + "nowhere directory do not exist");
+    EXPECT_TRUE(program->calls().empty());
+}
+
+TEST_F(ConversionEngineTest, HostNotInstalled) {
+    program->setInstalled(false);
+    EXPECT_FALSE(convert(doc("deck.ppt"), out + "deck.jpg"));
+    EXPECT_EQ(error, HostNotInstalledMessage);
+    EXPECT_FALSE(fs::exists(out + "deck"));
+}
+
+TEST_F(ConversionEngineTest, HostClosedBetweenTwoConversionsIsStartedAgain) {
+    std::string source = doc("deck.ppt");
+    ASSERT_TRUE(convert(source, out + "a.jpg"));
+    program->closeByUser();
+    ASSERT_TRUE(convert(source, out + "b.jpg")) << error;
+    EXPECT_EQ(program->automationStarts(), 2);
+    EXPECT_TRUE(engine().host().quitAtEnd());
+}
+
+TEST_F(ConversionEngineTest, AttachedHostIsReusedAndOnlyShownAtRelease) {
+    program->startByUser();
+    ASSERT_TRUE(convert(doc("deck.ppt"), out + "deck.jpg")) << error;
+    EXPECT_EQ(program->automationStarts(), 0);
+    engine().ReleaseHost();
+    EXPECT_TRUE(program->running());
+    EXPECT_EQ(program->calls().back(), "Application.Visible=True");
+}
+
+TEST_F(ConversionEngineTest, BracketNameIsConvertedThroughACopyThatIsRemoved) {
+    std::string source = doc("in/deck[1].ppt");
+    std::string copy = dir.path() + "in/deck(1).ppt";
+    ASSERT_TRUE(convert(source, out + "deck[1].jpg")) << error;
+    EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + copy + ","), 1);
+    EXPECT_TRUE(fs::exists(out + "deck(1)/Slide1.BMP"));
+    EXPECT_EQ(readFile(out + "deck(1)/deck(1).log"),
+              "12:34:56        successfully convert " + copy + " to " + out + "deck(1).jpg");
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_TRUE(fs::exists(source));
+}
+
+TEST_F(ConversionEngineTest, ExistingFileWithTheBracketFreeNameIsLeftAlone) {
+    std::string source = doc("in/deck[1].ppt");
+    std::string existing = doc("in/deck(1).ppt", "the user's own file");
+    std::string copy = dir.path() + "in/deck(1) (2).ppt";
+    ASSERT_TRUE(convert(source, out + "deck[1].jpg")) << error;
+    EXPECT_EQ(engine().lastBracketCopy(), copy);
+    EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + copy + ","), 1);
+    EXPECT_EQ(readFile(existing), "the user's own file");
+    EXPECT_FALSE(fs::exists(copy));
+}
+
+TEST_F(ConversionEngineTest, BracketCopyWaitsOnSharingViolationsUntilShutdown) {
+    std::string source = doc("deck[1].ppt");
+    int busy = 2;
+    engine().parts().copyFile = [&](const std::string& from, const std::string& to) {
+        return busy-- > 0 ? CopyOutcome::SharingViolation : CopyFileExclusive(from, to);
+    };
+    ASSERT_TRUE(convert(source, out + "deck.jpg")) << error;
+    EXPECT_THAT(sleeps, ElementsAre(1000, 1000));
+
+    // Once the program shuts down it stops waiting, and the open of the missing copy fails.
+    sleeps.clear();
+    engine().parts().copyFile = [](const std::string&, const std::string&) { return CopyOutcome::SharingViolation; };
+    pump.onProcess = [&] { pump.shutdown = true; };
+    EXPECT_FALSE(convert(source, out + "deck.jpg"));
+    EXPECT_THAT(sleeps, ElementsAre(1000));
+    EXPECT_EQ(error, test::FakeCannotOpenMessage);
+}
+
+TEST_F(ConversionEngineTest, EmptyTitleBecomesTheFileNameInTheOpenPresentationOnly) {
+    std::string source = doc("deck.ppt", "slides=1\ntitle=\n");
+    ASSERT_TRUE(convert(source, out + "deck.jpg")) << error;
+    EXPECT_EQ(program->countCalls("DocumentProperty.Value=deck.ppt"), 1);
+    EXPECT_THAT(saveStageCalls(), Not(Contains("Presentation.Save")));
+    EXPECT_EQ(readFile(source), "slides=1\ntitle=\n");
+}
+
+TEST_F(ConversionEngineTest, RunPluginSaveOpensWritableAndSavesAfterTheFirstMacro) {
+    test::writeFile(pluginDir + "plugin.bas", "Sub BeforeConversion()\nSub AfterConversion()\n' title BeforeConversion: Changed\n");
+    std::string source = doc("deck.ppt", "slides=1\ntitle=\n");
+    ASSERT_TRUE(convert(source, out + "deck.jpg", "17", "\r\nrunpluginsave\r\ntextdelimit=-1\r\n\r\n")) << error;
+    std::string module = pluginDir + "plugin.bas";
+    EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + source + ", ReadOnly=False,"), 1);
+    EXPECT_THAT(saveStageCalls(),
+                ElementsAre("Presentation.BuiltInDocumentProperties(title)", "Presentation.BuiltInDocumentProperties(title)",
+                            "Presentation.VBProject", "VBComponents.Import(FileName=" + module + ")",
+                            "Application.Run(MacroName=BeforeConversion)", "VBComponents.remove(VBComponent=<object>)",
+                            "Presentation.Save", "Presentation.SaveAs(FileName=" + out + "deck.jpg, FileFormat=19)",
+                            "Presentation.VBProject", "VBComponents.Import(FileName=" + module + ")",
+                            "Application.Run(MacroName=AfterConversion)", "VBComponents.remove(VBComponent=<object>)",
+                            "Presentation.Close"));
+    EXPECT_THAT(readFile(source), HasSubstr("title=Changed"));
+}
+
+TEST_F(ConversionEngineTest, RunPluginAloneKeepsTheSourceReadOnly) {
+    test::writeFile(pluginDir + "plugin.bas", "Sub BeforeConversion()\nSub AfterConversion()\n");
+    std::string source = doc("deck.ppt");
+    ASSERT_TRUE(convert(source, out + "deck.jpg", "17", "\r\nrunplugin\r\ntextdelimit=-1\r\n\r\n")) << error;
+    EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + source + ", ReadOnly=True,"), 1);
+    EXPECT_THAT(saveStageCalls(), Not(Contains("Presentation.Save")));
+    EXPECT_EQ(program->countCalls("Application.Run"), 2);
+}
+
+TEST_F(ConversionEngineTest, SourceEqualToDestinationOpensWritable) {
+    std::string source = doc("deck.ppt");
+    ASSERT_TRUE(convert(source, dir.path() + "DECK.PPT", "19")) << error;
+    EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + source + ", ReadOnly=False,"), 1);
+    EXPECT_TRUE(fs::exists(source)) << "the source is not deleted as a stale destination";
+}
+
+TEST_F(ConversionEngineTest, PluginFailures) {
+    struct Case {
+        const char* name;
+        const char* module;  // nullptr: no plugin.bas at all
+        std::string expected;
+        bool exported;
+    };
+    const std::vector<Case> cases = {
+        {"missing", nullptr, pluginDir + "plugin.bas is not existed", false},
+        {"before raises", "Sub BeforeConversion()\n' raise BeforeConversion: Before broke\n", "Before broke", false},
+        {"before undefined", "Sub AfterConversion()\n", test::FakeMacroMissingMessage, false},
+        {"after raises", "Sub BeforeConversion()\nSub AfterConversion()\n' raise AfterConversion: After broke\n",
+         "After broke", true},
+    };
+    std::string source = doc("deck.ppt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(pluginDir + "plugin.bas");
+        fs::remove_all(out + "deck");
+        if (c.module) test::writeFile(pluginDir + "plugin.bas", c.module);
+        program->clearCalls();
+        pictureCalls.clear();
+        EXPECT_FALSE(convert(source, out + "deck.jpg", "17", "\r\nrunplugin\r\ntextdelimit=-1\r\n\r\n"));
+        EXPECT_EQ(error, c.expected);
+        EXPECT_EQ(program->countCalls("Presentation.SaveAs"), c.exported ? 1 : 0);
+        EXPECT_EQ(program->countCalls("Presentation.Close"), 1);
+        EXPECT_EQ(program->openPresentations(), 0);
+        EXPECT_TRUE(pictureCalls.empty());
+        EXPECT_EQ(fs::exists(out + "deck/Slide1.BMP"), c.exported);
+        EXPECT_FALSE(fs::exists(out + "deck/deck.log"));
+    }
+}
+
+TEST_F(ConversionEngineTest, FailedOpenReleasesTheHostAndWritesNoLineWithoutExportFolder) {
+    std::string source = doc("deck.ppt", "open-error=The file is damaged.\n");
+    EXPECT_FALSE(convert(source, out + "deck.jpg"));
+    EXPECT_EQ(error, "The file is damaged.");
+    EXPECT_FALSE(fs::exists(out + "deck"));
+    EXPECT_EQ(program->countCalls("Application.Quit"), 1);
+    EXPECT_FALSE(program->running());
+    EXPECT_THAT(watchdog.events, ElementsAre(::testing::StartsWith("Arm("), "Disarm"));
+
+    // With an export folder from an earlier run, the failure line replaces the old one.
+    fs::create_directories(out + "deck");
+    EXPECT_FALSE(convert(source, out + "deck.jpg"));
+    EXPECT_EQ(readFile(out + "deck/deck.log"), "12:34:56        can not convert " + source + " to " + out +
+                                                   "deck.jpg, Error Reason is The file is damaged.");
+}
+
+TEST_F(ConversionEngineTest, MissingSourceFailsAtTheOpen) {
+    EXPECT_FALSE(convert(dir.path() + "gone.ppt", out + "gone.jpg"));
+    EXPECT_EQ(error, test::FakeCannotOpenMessage);
+}
+
+TEST_F(ConversionEngineTest, SaveAsFailureClosesAndWritesNoLine) {
+    fs::create_directories(out + "deck");
+    std::string source = doc("deck.ppt", "saveas-error=Presentation.SaveAs : disk full\n");
+    EXPECT_FALSE(convert(source, out + "deck.jpg"));
+    EXPECT_EQ(error, "Presentation.SaveAs : disk full");
+    EXPECT_EQ(program->openPresentations(), 0);
+    EXPECT_FALSE(fs::exists(out + "deck/deck.log"));
+    EXPECT_TRUE(pictureCalls.empty());
+}
+
+TEST_F(ConversionEngineTest, LaterSaveStageFailuresWriteTheFailureLine) {
+    struct Case {
+        const char* name;
+        std::string document;
+        std::string pictureFailure;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"close fails", "close-error=Presentation.Close : busy\n", "", "Presentation.Close : busy"},
+        {"pictures fail", "slides=1\n", "Can not write picture", "Can not write picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string source = doc("deck.ppt", c.document);
+        pictureError = c.pictureFailure;
+        EXPECT_FALSE(convert(source, out + "deck.jpg"));
+        EXPECT_EQ(error, c.expected);
+        EXPECT_EQ(readFile(out + "deck/deck.log"),
+                  "12:34:56        can not convert " + source + " to " + out + "deck.jpg, Error Reason is " + c.expected);
+    }
+}
+
+TEST_F(ConversionEngineTest, StaleDestinationFileIsDeletedBeforeTheExport) {
+    std::string stale = dir.file("out/deck.jpg", "old");
+    ASSERT_TRUE(convert(doc("deck.ppt"), stale));
+    EXPECT_FALSE(fs::exists(stale));
+}
+
+TEST_F(ConversionEngineTest, NonNumbersInTheRequestRaiseAndTheBracketCopyIsRemoved) {
+    std::string source = doc("deck[2].ppt");
+    EXPECT_THROW(convert(source, out + "deck.jpg", "17", "\r\ntextdelimit=tab\r\n\r\n"), std::exception);
+    EXPECT_THROW(convert(source, out + "deck.jpg", "JPG"), std::exception);
+    EXPECT_FALSE(fs::exists(dir.path() + "deck(2).ppt"));
+    EXPECT_EQ(program->countCalls("Presentations.Open"), 0);
+}
+
+TEST_F(ConversionEngineTest, HostVanishingRightAfterTheCheckRaises) {
+    std::string source = doc("deck.ppt");
+    ASSERT_TRUE(convert(source, out + "a.jpg"));
+    int versionReads = 0;
+    program->setOnCall([&](const std::string& call) {
+        if (call == "Application.Version" && ++versionReads == 2) program->closeByUser();
+    });
+    EXPECT_THROW(convert(source, out + "b.jpg"), automation::AutomationError);
+}
+
+TEST_F(ConversionEngineTest, TextSourcesGoThroughTheConverterFromVersion12) {
+    std::vector<std::string> converted;
+    std::string temp = dir.folder("temp");
+    std::string source = doc("report.dbf", "slides=1\n");
+    auto useConverter = [&] {
+        engine().parts().tempConverterPath = [&](const std::string& path) { return temp + fs::path(path).filename().string(); };
+        engine().parts().convertTextSource = [&](const std::string& from, const std::string& html) {
+            converted.push_back(from + " -> " + html);
+            test::writeFile(html, "slides=1\n");
+            return std::string();
+        };
+    };
+    useConverter();
+
+    program->setVersion("12.0");
+    ASSERT_TRUE(convert(source, out + "report.jpg")) << error;
+    EXPECT_THAT(converted, ElementsAre(source + " -> " + temp + "report.htm"));
+    EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + temp + "report.htm,"), 1);
+    EXPECT_FALSE(fs::exists(temp + "report.htm"));
+    EXPECT_THAT(readFile(out + "report/report.log"), HasSubstr("convert " + temp + "report.htm to"));
+
+    converted.clear();
+    program->clearCalls();
+    program->setVersion("11.0");
+    ASSERT_TRUE(convert(source, out + "report.jpg")) << error;
+    EXPECT_TRUE(converted.empty());
+    EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + source + ","), 1);
+
+    // A version text without digits counts as -1: no conversion.
+    program->setVersion("unknown");
+    ASSERT_TRUE(convert(doc("sheet.WK1", "slides=1\n"), out + "sheet.jpg")) << error;
+    EXPECT_TRUE(converted.empty());
+}
+
+TEST_F(ConversionEngineTest, TextConverterFailureEndsBeforeTheOpen) {
+    program->setVersion("14.0");
+    engine().parts().tempConverterPath = [&](const std::string& path) { return path; };
+    engine().parts().convertTextSource = [](const std::string&, const std::string&) {
+        return std::string("call word conversion dll error");
+    };
+    EXPECT_FALSE(convert(doc("data.wk3"), out + "data.jpg"));
+    EXPECT_EQ(error, "call word conversion dll error");
+    EXPECT_EQ(program->countCalls("Presentations.Open"), 0);
+}
+
+TEST(ConversionEngineHelpers, MajorVersionIsTheFirstRunOfDigits) {
+    EXPECT_EQ(MajorVersion("12.0"), 12);
+    EXPECT_EQ(MajorVersion("LibreOffice 7.4.7.2"), 7);
+    EXPECT_EQ(MajorVersion("v"), -1);
+    EXPECT_EQ(MajorVersion(""), -1);
+    EXPECT_EQ(MajorVersion("99999999999999999999"), 2147483647);
+}
+
+TEST(ConversionEngineHelpers, ResultFileLiesInTheExportFolder) {
+    EXPECT_EQ(ResultFilePath("/out/deck.jpg"), "/out/deck/deck.log");
+    EXPECT_EQ(ResultFilePath("/out/a.b/deck.v2.gif"), "/out/a.b/deck.v2/deck.v2.log");
+}
+
+}  // namespace
+}  // namespace pictavo::engine
