@@ -6,6 +6,10 @@
 #include "common/version.h"
 #include "engine/conversion_request.h"
 #include "engine/plugin_macro.h"
+#include "engine/process_finder.h"
+#include "engine/send_key_thread.h"
+#include "engine/text_converter.h"
+#include "engine/window_system.h"
 
 #include <algorithm>
 #include <cctype>
@@ -79,6 +83,21 @@ void closeIgnoringFailure(const ObjectPtr& document) {
     }
 }
 
+class SendKeyWatchdog : public OpenWatchdog {
+public:
+    // No pump: the watchdog thread must not touch the interface's objects, and a shutdown
+    // cannot be processed while the guarded call blocks the interface thread anyway.
+    SendKeyWatchdog(WindowSystem& windows, ProcessTable& processes) : thread_(windows, processes, nullptr) {}
+    void Arm(const std::string& windowProcess, const std::string& windowText, const std::string& ownerProcess,
+             const std::string& ownerText, const std::string& macro, std::int64_t timeLimitMs) override {
+        thread_.Arm(windowProcess, windowText, ownerProcess, ownerText, macro, timeLimitMs);
+    }
+    void Disarm() override { thread_.Disarm(); }
+
+private:
+    TThreadSendKey thread_;
+};
+
 /// Deletes a file made for one conversion when the conversion ends, however it ends.
 struct RemoveOnExit {
     std::string path;
@@ -118,12 +137,33 @@ std::string ResultFilePath(const std::string& destination) {
            paths::fileName(paths::changeExtension(destination, ".log"));
 }
 
+ConversionEngine::~ConversionEngine() = default;
+
 ConversionEngine::ConversionEngine(const automation::ServerRegistry& registry, MessagePump& pump, UserPrompt& prompt,
                                    EngineParts parts)
     : host_(registry, parts.translate), pump_(pump), prompt_(prompt), parts_(std::move(parts)) {
     if (!parts_.copyFile) parts_.copyFile = CopyFileExclusive;
     if (!parts_.sleep) parts_.sleep = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
     if (!parts_.timeOfDay) parts_.timeOfDay = localTimeOfDay;
+    if (!parts_.windows) {
+        ownWindows_ = std::make_unique<HeadlessWindowSystem>();
+        parts_.windows = ownWindows_.get();
+    }
+    if (!parts_.processes) {
+        ownProcesses_ = std::make_unique<ProcProcessTable>();
+        parts_.processes = ownProcesses_.get();
+    }
+    if (!parts_.makeWatchdog) {
+        parts_.makeWatchdog = [this]() -> std::unique_ptr<OpenWatchdog> {
+            return std::make_unique<SendKeyWatchdog>(*parts_.windows, *parts_.processes);
+        };
+    }
+    if (!parts_.tempConverterPath) parts_.tempConverterPath = [](const std::string& path) { return TempConverterPath(path); };
+    if (!parts_.convertTextSource) {
+        parts_.convertTextSource = [this](const std::string& source, const std::string& html) {
+            return ConvertTextSource(source, html, TextConverterSetup{{}, &pump_, parts_.translate});
+        };
+    }
     if (!parts_.pluginFolders) {
         parts_.pluginFolders = [] {
             std::vector<std::string> folders;
@@ -211,10 +251,6 @@ bool ConversionEngine::ConvertDocument(const std::string& sourcePath, const std:
     bool workingIsTemp = false;
     static const char* const textSources[] = {".dbf", ".wk1", ".wk2", ".wk3", ".wk4"};
     if (hostVersion >= 12 && std::find(std::begin(textSources), std::end(textSources), sourceExt) != std::end(textSources)) {
-        if (!parts_.convertTextSource || !parts_.tempConverterPath) {
-            errorText = "no text converter is available for " + requested;
-            return false;
-        }
         std::string html = parts_.tempConverterPath(paths::changeExtension(requested, ".htm"));
         errorText = parts_.convertTextSource(requested, html);
         if (!errorText.empty()) return false;
@@ -238,8 +274,8 @@ bool ConversionEngine::ConvertDocument(const std::string& sourcePath, const std:
     // 11. A dialog box during the open would block the call forever; the watchdog answers it.
     ObjectPtr document;
     {
-        std::unique_ptr<OpenWatchdog> watchdog = parts_.makeWatchdog ? parts_.makeWatchdog() : nullptr;
-        if (watchdog) watchdog->Arm("", "32770", "POWERPNT.EXE", "", "button#2", 60000);
+        std::unique_ptr<OpenWatchdog> watchdog = parts_.makeWatchdog();
+        if (watchdog) watchdog->Arm("", "32770", PresentationProcessName, "", "button#2", 60000);
         try {
             ObjectPtr presentations = app->get("Presentations").toObject();
             document = presentations

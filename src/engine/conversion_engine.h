@@ -6,6 +6,7 @@
 #include "common/ui_host.h"
 #include "engine/automation.h"
 #include "engine/automation_host.h"
+#include "engine/image_output.h"
 #include "engine/message_text.h"
 
 #include <chrono>
@@ -16,6 +17,13 @@
 #include <vector>
 
 namespace pictavo::engine {
+
+class WindowSystem;
+class ProcessTable;
+
+/// The program file name of the presentation program's process, whose dialog boxes the
+/// watchdog answers while a document opens.
+inline constexpr const char* PresentationProcessName = "soffice.bin";
 
 inline constexpr const char* FolderMissingMessage = "%s directory do not exist";
 inline constexpr const char* ResultSuccessLine = "%s        successfully convert %s to %s";
@@ -34,13 +42,19 @@ enum class CopyOutcome { Copied, SharingViolation, Failed };
 
 /// The engine's collaborators beyond the host; each has a working default where one exists.
 struct EngineParts {
-    /// Turns the exported BMP pictures of a destination into the requested format; raises on failure.
+    /// Turns the exported BMP pictures of a destination into the requested format; raises on
+    /// failure. Default: ConvertExportedPictures with the engine's image settings.
     std::function<void(const std::string& destination)> convertExportedPictures;
-    /// A fresh, unarmed watchdog; none guards the open when unset.
+    /// A fresh, unarmed watchdog. Default: a TThreadSendKey over windows and processes.
     std::function<std::unique_ptr<OpenWatchdog>()> makeWatchdog;
+    /// What the default watchdog looks at; default: the headless window system and /proc.
+    WindowSystem* windows = nullptr;
+    ProcessTable* processes = nullptr;
     /// Converts a dBASE or Lotus source to HTML; returns the error text, empty on success.
+    /// Default: ConvertTextSource with the converter program found beside the program.
     std::function<std::string(const std::string& source, const std::string& html)> convertTextSource;
     /// The path in the converter's temporary folder for a file name (the folder is created).
+    /// Default: TempConverterPath.
     std::function<std::string(const std::string& path)> tempConverterPath;
     /// Folders searched for "plugin.bas", each with its trailing "/", in order; default: the
     /// state folder, then the resource folder.
@@ -68,6 +82,14 @@ class ConversionEngine {
 public:
     ConversionEngine(const automation::ServerRegistry& registry, MessagePump& pump, UserPrompt& prompt,
                      EngineParts parts = {});
+    ~ConversionEngine();
+    ConversionEngine(const ConversionEngine&) = delete;
+    ConversionEngine& operator=(const ConversionEngine&) = delete;
+
+    /// The image options of the following conversions; the job hands them over before every
+    /// batch and watch conversion.
+    void SetImageSettings(const ImageSettings& settings) { imageSettings_ = settings; }
+    const ImageSettings& imageSettings() const { return imageSettings_; }
 
     bool EnsureHost(bool visible, std::string& errorText) { return host_.EnsureHost(visible, errorText); }
     void ReleaseHost() { host_.ReleaseHost(); }
@@ -93,6 +115,9 @@ private:
     MessagePump& pump_;
     UserPrompt& prompt_;
     EngineParts parts_;
+    ImageSettings imageSettings_;
+    std::unique_ptr<WindowSystem> ownWindows_;
+    std::unique_ptr<ProcessTable> ownProcesses_;
     std::string lastBracketCopy_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "support/fake_bmp.h"
 #include "support/fake_presentation_program.h"
+#include "support/fake_window_system.h"
 #include "support/fake_ui_host.h"
 #include "support/temp_dir.h"
 
@@ -120,7 +121,7 @@ TEST_F(ConversionEngineTest, JpgRequestExportsBmpAndWritesTheSuccessLine) {
     EXPECT_THAT(pictureCalls, ElementsAre(destination));
     EXPECT_EQ(readFile(out + "deck/deck.log"), "12:34:56        successfully convert " + source + " to " + destination);
     EXPECT_EQ(pump.processed, 4);
-    EXPECT_THAT(watchdog.events, ElementsAre("Arm(|32770|POWERPNT.EXE||button#2|60000)", "Disarm"));
+    EXPECT_THAT(watchdog.events, ElementsAre("Arm(|32770|soffice.bin||button#2|60000)", "Disarm"));
     EXPECT_EQ(program->openPresentations(), 0);
 }
 
@@ -409,6 +410,30 @@ TEST_F(ConversionEngineTest, TextConverterFailureEndsBeforeTheOpen) {
     EXPECT_FALSE(convert(doc("data.wk3"), out + "data.jpg"));
     EXPECT_EQ(error, "call word conversion dll error");
     EXPECT_EQ(program->countCalls("Presentations.Open"), 0);
+}
+
+TEST_F(ConversionEngineTest, WithItsOwnWatchdogTheEngineAnswersADialogDuringTheOpen) {
+    // The real watchdog over an in-memory window system.
+    constexpr int OfficePid = 4242;
+    test::FakeWindowSystem windows;
+    test::FakeProcessTable processes{{{OfficePid, "soffice.bin"}}};
+    const auto officeWindow = windows.addTopLevel("deck.ppt - Impress", "SALFRAME", engine::NoWindow, OfficePid);
+    std::string pressed;
+    program->setDialogHandler([&](const std::string&) {
+        pressed = windows.showDialog(officeWindow, {"Repair", "Cancel"}, std::chrono::seconds(30));
+        return !pressed.empty();
+    });
+    EngineParts parts;
+    parts.windows = &windows;
+    parts.processes = &processes;
+    parts.pluginFolders = [this] { return std::vector<std::string>{pluginDir}; };
+    ConversionEngine own(registry, pump, prompt, std::move(parts));
+    own.SetImageSettings({-50, -100, 80, true, true, true});
+
+    std::string source = doc("deck.ppt", "slides=2\nsize=96x72\ndialog=This file needs repair\n");
+    ASSERT_TRUE(own.ConvertDocument(source, out + "deck.jpg", "17", DefaultOptions, error)) << error;
+    EXPECT_EQ(pressed, "Cancel");
+    EXPECT_THAT(readFile(out + "deck/deck.log"), HasSubstr("successfully convert"));
 }
 
 TEST(ConversionEngineHelpers, MajorVersionIsTheFirstRunOfDigits) {
