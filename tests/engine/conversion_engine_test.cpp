@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -341,6 +343,16 @@ TEST_F(ConversionEngineTest, LaterSaveStageFailuresWriteTheFailureLine) {
         EXPECT_EQ(readFile(out + "deck/deck.log"),
                   "12:34:56        can not convert " + source + " to " + out + "deck.jpg, Error Reason is " + c.expected);
     }
+}
+
+TEST_F(ConversionEngineTest, ResultLineThatCannotBeWrittenIsShownAndTheConversionStands) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    fs::create_directories(out + "deck");
+    fs::create_symlink("/dev/full", out + "deck/deck.log");
+    ASSERT_TRUE(convert(doc("deck.ppt"), out + "deck.jpg")) << error;
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].caption, "Pictavo");
+    EXPECT_EQ(prompt.shown[0].text, std::strerror(ENOSPC));
 }
 
 TEST_F(ConversionEngineTest, StaleDestinationFileIsDeletedBeforeTheExport) {
