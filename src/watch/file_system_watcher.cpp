@@ -60,6 +60,7 @@ void TFileSystemWatcher::StartMonitor() {
     // A new handler replaces a running thread, which holds a copy of the old one.
     StopMonitor();
     thread_ = std::make_unique<TShellChangeThread>(*this, onChange_, onWatchTrouble_, mainThread_);
+    thread_->setMaxWatches(maxWatches_);
     thread_->Configure(watchedDir_, fileFilters_, NotifyMask(), watchSubTree_, actived_);
     thread_->Resume();
 }

@@ -11,7 +11,8 @@
 
 namespace pictavo {
 
-InotifyInstance::InotifyInstance() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+InotifyInstance::InotifyInstance(std::size_t maxWatches)
+    : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), maxWatches_(maxWatches) {
     if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "inotify_init1");
 }
 
@@ -19,10 +20,19 @@ InotifyInstance::~InotifyInstance() { ::close(fd_); }
 
 int InotifyInstance::addWatch(const std::string& folder, std::uint32_t mask) {
     int wd = inotify_add_watch(fd_, folder.c_str(), mask | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK);
-    return wd < 0 ? -errno : wd;
+    if (wd < 0) return -errno;
+    if (!watches_.count(wd) && watches_.size() >= maxWatches_) {
+        inotify_rm_watch(fd_, wd);
+        return -ENOSPC;
+    }
+    watches_.insert(wd);
+    return wd;
 }
 
-void InotifyInstance::removeWatch(int wd) { inotify_rm_watch(fd_, wd); }
+void InotifyInstance::removeWatch(int wd) {
+    inotify_rm_watch(fd_, wd);
+    watches_.erase(wd);
+}
 
 std::vector<WatchOps::Entry> InotifyInstance::list(const std::string& folder) {
     std::vector<Entry> entries;
@@ -55,6 +65,7 @@ bool InotifyInstance::read(std::vector<RawEvent>& out) {
     if (got <= 0) return false;
     for (char* p = buffer; p < buffer + got;) {
         auto* e = reinterpret_cast<inotify_event*>(p);
+        if (e->mask & IN_IGNORED) watches_.erase(e->wd);
         // The name is padded with NULs up to len.
         out.push_back({e->wd, e->mask, e->cookie, e->len ? std::string(e->name, strnlen(e->name, e->len)) : std::string()});
         p += sizeof(inotify_event) + e->len;

@@ -2,7 +2,9 @@
 
 #include "watch/inotify_tree.h"
 
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace pictavo {
@@ -11,7 +13,8 @@ namespace pictavo {
 class InotifyInstance : public WatchOps {
 public:
     /// Throws std::system_error when no descriptor can be had (EMFILE: the user's instances ran out).
-    InotifyInstance();
+    /// Past maxWatches folders, adding a watch fails as if the system's limit were reached.
+    explicit InotifyInstance(std::size_t maxWatches = SIZE_MAX);
     ~InotifyInstance() override;
     InotifyInstance(const InotifyInstance&) = delete;
     InotifyInstance& operator=(const InotifyInstance&) = delete;
@@ -25,6 +28,8 @@ public:
 
 private:
     int fd_;
+    std::size_t maxWatches_;
+    std::set<int> watches_;
 };
 
 }  // namespace pictavo

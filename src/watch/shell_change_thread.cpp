@@ -106,6 +106,7 @@ struct TShellChangeThread::Core {
     std::uint32_t mask = 0;
     bool subTree = true;
     bool active = false;
+    std::size_t maxWatches = SIZE_MAX;
 
     // Shared with the monitor thread.
     std::mutex lock;
@@ -142,7 +143,7 @@ struct TShellChangeThread::Core {
         auto fresh = std::make_shared<Session>();
         bool ok = false;
         try {
-            fresh->kernel = std::make_unique<InotifyInstance>();
+            fresh->kernel = std::make_unique<InotifyInstance>(maxWatches);
             fresh->tree = std::make_unique<InotifyTree>(*fresh->kernel, folder, subTree, mask);
             ok = fresh->tree->open();
             if (fresh->tree->takeWatchLimitNews()) {
@@ -267,6 +268,8 @@ void TShellChangeThread::Configure(const std::string& folder, const std::string&
     core_->active = active;
     OpenWatch();
 }
+
+void TShellChangeThread::setMaxWatches(std::size_t maxWatches) { core_->maxWatches = maxWatches; }
 
 bool TShellChangeThread::OpenWatch() { return core_->openWatch(core_); }
 

@@ -27,6 +27,8 @@ public:
                    bool active);
     /// Main thread. (Re)opens the folder with fresh watches; false when it cannot be watched.
     bool OpenWatch();
+    /// The most folders this thread watches; past it, as if the system's limit were reached.
+    void setMaxWatches(std::size_t maxWatches);
     void Resume();
     /// Main thread. No change is reported from here on; the thread is woken and joined.
     void Terminate();

@@ -265,5 +265,21 @@ TEST_F(MonitorThread, NothingIsReportedOnceDeactivated) {
     EXPECT_FALSE(recorder.saw(dir.path() + "b.ppt"));
 }
 
+TEST_F(MonitorThread, RunningOutOfWatchesIsToldOnceAndTheRestStillWatched) {
+    for (const char* sub : {"a", "b", "c"}) dir.folder(sub);
+    std::vector<std::string> troubles;
+    watcher.setOnWatchTrouble([&](TFileSystemWatcher&, const std::string& message) { troubles.push_back(message); });
+    watcher.setMaxWatches(2);
+    start("*.ppt");
+    EXPECT_TRUE(watcher.watchLimitReached());
+    dir.folder("d");  // one more folder the monitor cannot take on
+    dir.file("d/x.ppt");
+    dir.file("end.ppt");
+    ASSERT_TRUE(waitFor(dir.path() + "end.ppt"));
+    ASSERT_EQ(troubles.size(), 1u);
+    EXPECT_THAT(troubles[0], ::testing::HasSubstr(dir.path()));
+    EXPECT_THAT(troubles[0], ::testing::HasSubstr("fs.inotify.max_user_watches"));
+}
+
 }  // namespace
 }  // namespace pictavo
