@@ -136,7 +136,7 @@ void WatchRuntime::ProcessWatchedFile(const std::string& path, std::uint64_t wat
     while (env_.fileInUse && env_.fileInUse(path)) {
         env_.pump.processPendingMessages();
         if (env_.pump.shuttingDown()) return;
-        if (std::chrono::steady_clock::now() - start >= FileInUseLimit) break;
+        if (std::chrono::steady_clock::now() - start >= fileInUseLimit) break;
         std::this_thread::sleep_for(FileInUsePoll);
     }
     ConvertWatchedFile(path, watch);

@@ -73,6 +73,8 @@ public:
     void DiscardQueue() { queue_.clear(); }
     const std::deque<TWatchResultNode>& WatchQueue() const { return queue_; }
     const std::string& iniPath() const { return iniPath_; }
+    /// How long ProcessWatchedFile waits for a file in use; FileInUseLimit unless a test shortens it.
+    std::chrono::milliseconds fileInUseLimit = FileInUseLimit;
     WatchList& list() { return list_; }
 
 private:

@@ -292,5 +292,54 @@ TEST_F(WatchQueueTest, AddWatchSavesAndStartsAndShutdownSavesStopsAndDiscards) {
     EXPECT_THAT(engine.calls, IsEmpty());
 }
 
+TEST_F(WatchQueueTest, AFileThatStaysInUseIsConvertedAtTheLimitUnlessTheProgramEnds) {
+    sender.Tag = static_cast<std::intptr_t>(list[addRow(in.path())].id);
+    int probes = 0;
+    env.fileInUse = [&](const std::string&) {
+        ++probes;
+        return true;
+    };
+    runtime.fileInUseLimit = 150ms;
+    report("locked.ppt");
+    idle();
+    EXPECT_GE(probes, 2);
+    EXPECT_THAT(sources(), ElementsAre(in.path() + "locked.ppt"));
+
+    // Shutdown does not wait out the limit, and converts nothing.
+    runtime.fileInUseLimit = WatchRuntime::FileInUseLimit;
+    env.fileInUse = [&](const std::string&) {
+        loop.requestShutdown();
+        return true;
+    };
+    report("abandoned.ppt");
+    idle();
+    EXPECT_EQ(engine.calls.size(), 1u);
+}
+
+struct RecordingTray : WatchTray {
+    void setHint(const std::string& hint) override { looks.push_back("hint " + hint); }
+    void setAnimated(bool animated) override { looks.push_back(animated ? "animate" : "still"); }
+    void showStoppedImage() override { looks.push_back("stopped"); }
+    std::vector<std::string> looks;
+};
+
+TEST_F(WatchQueueTest, TrayFollowsTheRows) {
+    RecordingTray tray;
+    WatchRuntime withTray{env, list, finder, loop, state.path() + "tray.ini", &tray};
+    std::size_t row = addRow(in.path());
+    withTray.StartWatch();
+    sender.Tag = static_cast<std::intptr_t>(list[row].id);
+    test::writeFile(in.path() + "a.ppt", "");
+    withTray.WatchChanged(sender, TFileOperation::Added, in.path() + "a.ppt", in.path());
+    bool done = false;
+    withTray.ProcessWatchQueue(done);
+    list[row].selected = true;
+    withTray.StopWatch();
+    const std::string watching = "hint watching, Pictavo 3.0 Build130220";
+    EXPECT_THAT(tray.looks, ElementsAre("still", watching, "animate",
+                                        "hint converting " + in.path() + "a.ppt, Pictavo 3.0 Build130220", "still",
+                                        watching, "stopped"));
+}
+
 }  // namespace
 }  // namespace pictavo::watch
