@@ -183,6 +183,15 @@ TEST_F(MonitorStep, WithoutSubTreeOnlyTheFolderItselfCounts) {
     EXPECT_THAT(step(), ElementsAre(Report{TFileOperation::Added, dir.path() + "b.ppt", dir.path()}));
 }
 
+TEST_F(MonitorStep, FolderReachedThroughASymbolicLinkIsWatched) {
+    std::string real = dir.folder("real");
+    std::filesystem::create_directory_symlink(real, dir.path() + "link");
+    start("*.ppt", true, dir.path() + "link");
+    ASSERT_TRUE(thread->watching());
+    test::writeFile(real + "a.ppt", "");
+    EXPECT_THAT(step(), ElementsAre(Report{TFileOperation::Added, dir.path() + "link/a.ppt", dir.path() + "link/"}));
+}
+
 TEST_F(MonitorStep, MissingOrDeletedFolderReportsNothing) {
     start("", true, dir.path() + "missing");
     EXPECT_FALSE(thread->watching());
