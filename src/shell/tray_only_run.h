@@ -9,8 +9,7 @@ namespace pictavo::shell {
 /// the watch list and settings loaded, the checked watches started when "Auto Start Watch When Run"
 /// is on, arriving files converted, until SIGTERM or SIGINT; then the shutdown order of the desktop
 /// program. Returns the exit code (the recorded errors, at most MaxExitCode). loop is the message
-/// loop (parts.pump is not used). Call it before any other thread starts: it takes over the two
-/// signals for the whole process.
+/// loop (parts.pump is not used). The two signals are the run's own while it lasts.
 int runTrayOnlyProgram(CommandLineRunParts& parts, EventLoop& loop);
 
 }  // namespace pictavo::shell

@@ -3,41 +3,57 @@
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/eventfd.h>
-#include <sys/signalfd.h>
+#include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace pictavo::watch {
 
-ShutdownSignals::ShutdownSignals(EventLoop& loop) : loop_(loop) {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    if (int error = pthread_sigmask(SIG_BLOCK, &signals, &previous_); error != 0)
-        throw std::system_error(error, std::generic_category(), "pthread_sigmask");
-    signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC);
-    stopFd_ = eventfd(0, EFD_CLOEXEC);
-    if (signalFd_ < 0 || stopFd_ < 0) {
-        int error = errno;
-        if (signalFd_ >= 0) ::close(signalFd_);
-        if (stopFd_ >= 0) ::close(stopFd_);
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-        throw std::system_error(error, std::generic_category(), "signalfd");
+namespace {
+
+// Where the handler writes; a signal handler can reach nothing else.
+std::atomic<int> signalPipe{-1};
+
+void onShutdownSignal(int signo) {
+    int saved = errno;
+    int fd = signalPipe.load();
+    if (fd >= 0) {
+        unsigned char code = static_cast<unsigned char>(signo);
+        [[maybe_unused]] auto n = ::write(fd, &code, 1);
     }
+    errno = saved;
+}
+
+}  // namespace
+
+ShutdownSignals::ShutdownSignals(EventLoop& loop) : loop_(loop) {
+    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
+    stopFd_ = eventfd(0, EFD_CLOEXEC);
+    if (stopFd_ < 0) {
+        int error = errno;
+        ::close(pipe_[0]);
+        ::close(pipe_[1]);
+        throw std::system_error(error, std::generic_category(), "eventfd");
+    }
+    signalPipe = pipe_[1];
+    struct sigaction action {};
+    action.sa_handler = onShutdownSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, &previousTerm_);
+    sigaction(SIGINT, &action, &previousInt_);
     reader_ = std::thread([this] {
-        pollfd fds[2] = {{signalFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+        pollfd fds[2] = {{pipe_[0], POLLIN, 0}, {stopFd_, POLLIN, 0}};
         for (;;) {
             if (::poll(fds, 2, -1) < 0) {
                 if (errno == EINTR) continue;
                 return;
             }
             if (fds[1].revents) return;
-            signalfd_siginfo info;
-            if (::read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-                received_ = static_cast<int>(info.ssi_signo);
+            unsigned char code;
+            while (::read(pipe_[0], &code, 1) == 1) {
+                received_ = code;
                 loop_.requestShutdown();
             }
         }
@@ -45,12 +61,15 @@ ShutdownSignals::ShutdownSignals(EventLoop& loop) : loop_(loop) {
 }
 
 ShutdownSignals::~ShutdownSignals() {
+    sigaction(SIGTERM, &previousTerm_, nullptr);
+    sigaction(SIGINT, &previousInt_, nullptr);
+    signalPipe = -1;
     std::uint64_t one = 1;
     [[maybe_unused]] auto n = ::write(stopFd_, &one, sizeof one);
     reader_.join();
-    ::close(signalFd_);
+    ::close(pipe_[0]);
+    ::close(pipe_[1]);
     ::close(stopFd_);
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 void RunWatchLoop(WatchRuntime& runtime, EventLoop& loop) {

@@ -9,9 +9,10 @@
 
 namespace pictavo::watch {
 
-/// Turns SIGTERM and SIGINT into a shutdown request of the loop. Construct it before any other
-/// thread starts: it blocks both signals in the calling thread, and threads started later inherit
-/// that, so only its own reader (through a signalfd) ever sees them.
+/// Turns SIGTERM and SIGINT into a shutdown request of the loop, whichever thread receives them.
+/// A handler rather than a blocked mask, because a mask would be inherited by the office and the
+/// converter programs the run starts, which then could not be stopped. One at a time per process;
+/// the previous handlers come back on destruction.
 class ShutdownSignals {
 public:
     explicit ShutdownSignals(EventLoop& loop);
@@ -24,11 +25,12 @@ public:
 
 private:
     EventLoop& loop_;
-    int signalFd_ = -1;
+    int pipe_[2] = {-1, -1};
     int stopFd_ = -1;
     std::atomic<int> received_{0};
     std::thread reader_;
-    sigset_t previous_;
+    struct sigaction previousTerm_ {};
+    struct sigaction previousInt_ {};
 };
 
 /// The message loop of a run without windows: the monitors' hand-offs, then the watch queue while
