@@ -10,6 +10,7 @@
 #include "engine/conversion_request.h"
 #include "jobs/conversion_log.h"
 #include "watch/event_loop.h"
+#include "watch/file_system_watcher.h"
 #include "watch/watch_runtime.h"
 
 #include <benchmark/benchmark.h>
@@ -179,6 +180,40 @@ void BM_BurstIntoWatchedTree(benchmark::State& state) {
     state.counters["rss_growth_kb"] = rssGrowthKb / n;
 }
 BENCHMARK(BM_BurstIntoWatchedTree)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// The monitor alone, as inotifywait is: from the last file's close until its report.
+void BM_BurstReportedByMonitor(benchmark::State& state) {
+    const std::size_t expected = RootFiles + SubTreeFiles;
+    long lost = 0, twice = 0;
+    double latencyMs = 0;
+    for (auto _ : state) {
+        std::string folder = makeTempFolder();
+        EventLoop loop;
+        std::map<std::string, Clock::time_point> reported;
+        TFileSystemWatcher monitor(loop);
+        monitor.setWatchedDir(folder);
+        monitor.setNotifyFilters({nfFileNameChange});
+        monitor.setFileFilters("*.ppt");
+        monitor.setOnChange([&](TFileSystemWatcher&, TFileOperation, const std::string& name, const std::string&) {
+            if (!reported.emplace(name, Clock::now()).second) ++twice;
+        });
+        monitor.setActived(true);
+        auto start = Clock::now();
+        Burst burst = dropBurst(folder);
+        loop.runUntil([&] { return reported.size() >= expected; }, std::chrono::seconds(60));
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        lost += static_cast<long>(expected) - static_cast<long>(reported.size());
+        if (auto it = reported.find(burst.lastPath); it != reported.end())
+            latencyMs += std::chrono::duration<double, std::milli>(it->second - burst.lastClose).count();
+        monitor.setActived(false);
+        fs::remove_all(folder);
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["lost"] = static_cast<double>(lost);
+    state.counters["twice"] = static_cast<double>(twice);
+    state.counters["last_close_to_report_ms"] = latencyMs / n;
+}
+BENCHMARK(BM_BurstReportedByMonitor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_IdleMonitor(benchmark::State& state) {
     Rig rig;
