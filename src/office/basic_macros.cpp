@@ -1,0 +1,171 @@
+// Plug-in modules: put into the opened document's own Basic library and run through the
+// document's script provider, which makes the document ThisComponent. Only modules we put
+// there are ever run; the document's own macros stay untouched.
+
+#include "office/basic_module_text.h"
+#include "office/office_uno.h"
+
+#include "common/paths.h"
+
+#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/document/XEmbeddedScripts.hpp>
+#include <com/sun/star/script/XLibraryContainer.hpp>
+#include <com/sun/star/script/provider/ScriptFrameworkErrorException.hpp>
+#include <com/sun/star/script/provider/XScript.hpp>
+#include <com/sun/star/script/provider/XScriptProvider.hpp>
+#include <com/sun/star/script/provider/XScriptProviderSupplier.hpp>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace pictavo::office {
+
+using automation::AutomationError;
+using automation::Variant;
+
+namespace {
+
+const char Library[] = "Standard";
+
+Reference<css::container::XNameContainer> standardLibrary(Document& doc) {
+    Reference<css::document::XEmbeddedScripts> scripts(doc.model, UNO_QUERY);
+    Reference<css::script::XLibraryContainer> libraries;
+    if (scripts.is()) libraries.set(scripts->getBasicLibraries(), UNO_QUERY);
+    if (!libraries.is()) throw AutomationError(paths::fileName(doc.path) + " cannot hold macros");
+    if (!libraries->hasByName(Library)) libraries->createLibrary(Library);
+    libraries->loadLibrary(Library);
+    return Reference<css::container::XNameContainer>(libraries->getByName(Library), UNO_QUERY_THROW);
+}
+
+std::string uniqueName(const Reference<css::container::XNameContainer>& lib, const std::string& base) {
+    std::string name = base;
+    for (int n = 1; lib->hasByName(toOU(name)); ++n) name = base + std::to_string(n);
+    return name;
+}
+
+Reference<css::script::provider::XScript> findScript(Document& doc, const std::string& module, const std::string& proc) {
+    Reference<css::script::provider::XScriptProviderSupplier> supplier(doc.model, UNO_QUERY_THROW);
+    const std::string uri =
+        "vnd.sun.star.script:" + std::string(Library) + "." + module + "." + proc + "?language=Basic&location=document";
+    try {
+        return supplier->getScriptProvider()->getScript(toOU(uri));
+    } catch (const css::script::provider::ScriptFrameworkErrorException&) {
+        return nullptr;
+    }
+}
+
+Any toAny(const Variant& v) {
+    return std::visit(
+        [](const auto& x) -> Any {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, bool>) return Any(x);
+            else if constexpr (std::is_same_v<T, std::int64_t>) {
+                if (x >= INT32_MIN && x <= INT32_MAX) return Any(static_cast<sal_Int32>(x));
+                return Any(static_cast<sal_Int64>(x));
+            } else if constexpr (std::is_same_v<T, double>) return Any(x);
+            else if constexpr (std::is_same_v<T, std::string>) return Any(toOU(x));
+            else if constexpr (std::is_same_v<T, automation::TextRef>) return Any(toOU(x ? *x : std::string()));
+            else if constexpr (std::is_same_v<T, automation::ObjectPtr>) throw AutomationError("A macro cannot take an object");
+            else return Any();
+        },
+        v.value());
+}
+
+Variant fromAny(const Any& a) {
+    if (bool b; a.getValueTypeClass() == css::uno::TypeClass_BOOLEAN && (a >>= b)) return b;
+    if (sal_Int64 i; a >>= i) return static_cast<std::int64_t>(i);
+    if (double d; a >>= d) return d;
+    if (OUString s; a >>= s) return toStd(s);
+    return {};
+}
+
+}  // namespace
+
+std::string importModule(Session& session, Document& doc, const std::string& basFile) {
+    std::ifstream in(basFile, std::ios::binary);
+    if (!in) throw AutomationError("Cannot import " + basFile + ": " + std::strerror(errno));
+    std::ostringstream content;
+    content << in.rdbuf();
+    std::string stem = paths::fileName(paths::changeExtension(basFile, ""));
+    BasicModuleText module = prepareBasicModule(content.str(), stem);
+
+    return guarded(session, [&] {
+        auto lib = standardLibrary(doc);
+        std::string name = uniqueName(lib, module.name);
+        lib->insertByName(toOU(name), Any(toOU(module.source)));
+        doc.importedModules.push_back(name);
+        return name;
+    });
+}
+
+void removeModule(Session& session, Document& doc, const std::string& module) {
+    auto it = std::find(doc.importedModules.begin(), doc.importedModules.end(), module);
+    if (it == doc.importedModules.end()) throw AutomationError("The module " + module + " is not in this presentation");
+    doc.importedModules.erase(it);
+    guarded(session, [&] {
+        auto lib = standardLibrary(doc);
+        if (lib->hasByName(toOU(module))) lib->removeByName(toOU(module));
+    });
+}
+
+Variant runMacro(Session& session, Document& doc, const std::string& requested, const std::vector<Variant>& args) {
+    // "file!Module.Procedure", "Module.Procedure" or just "Procedure".
+    std::string name = requested.substr(requested.find('!') == std::string::npos ? 0 : requested.find('!') + 1);
+    std::string module, proc = name;
+    if (auto dot = name.rfind('.'); dot != std::string::npos) {
+        proc = name.substr(dot + 1);
+        module = name.substr(0, dot);
+        if (auto d2 = module.rfind('.'); d2 != std::string::npos) module = module.substr(d2 + 1);
+    }
+    if (!isBasicIdentifier(proc) || (!module.empty() && !isBasicIdentifier(module)))
+        throw AutomationError("Cannot run the macro " + requested + ": not a procedure name");
+    if (doc.importedModules.empty())
+        throw AutomationError("Cannot run the macro " + requested + ": no macro module has been imported");
+
+    return guarded(session, [&]() -> Variant {
+        std::string owner;
+        Reference<css::script::provider::XScript> target;
+        for (auto it = doc.importedModules.rbegin(); it != doc.importedModules.rend() && !target.is(); ++it) {
+            if (!module.empty() && *it != module) continue;
+            target = findScript(doc, *it, proc);
+            if (target.is()) owner = *it;
+        }
+        if (!target.is())
+            throw AutomationError("Cannot run the macro " + requested +
+                                  ": Sub or Function not defined (or the module does not compile)");
+
+        css::uno::Sequence<sal_Int16> outIndex;
+        css::uno::Sequence<Any> outArgs;
+        if (!args.empty()) {
+            css::uno::Sequence<Any> params(static_cast<sal_Int32>(args.size()));
+            for (size_t i = 0; i < args.size(); ++i) params.getArray()[i] = toAny(args[i]);
+            return fromAny(target->invoke(params, outIndex, outArgs));
+        }
+
+        // Without arguments the procedure runs inside an error trap, so a Basic error comes back as text.
+        auto lib = standardLibrary(doc);
+        const std::string runner = uniqueName(lib, "PictavoRunner");
+        const std::string fn = "PictavoRun";
+        lib->insertByName(toOU(runner), Any(toOU(basicRunnerModule(fn, owner, proc))));
+        std::string error;
+        try {
+            auto script = findScript(doc, runner, fn);
+            if (!script.is()) throw AutomationError("Cannot run the macro " + requested);
+            OUString result;
+            script->invoke({}, outIndex, outArgs) >>= result;
+            error = toStd(result);
+        } catch (...) {
+            try {
+                lib->removeByName(toOU(runner));
+            } catch (...) {
+            }
+            throw;
+        }
+        lib->removeByName(toOU(runner));
+        if (!error.empty()) throw AutomationError(requested + ": " + error);
+        return {};
+    });
+}
+
+}  // namespace pictavo::office

@@ -1,0 +1,191 @@
+#include "office/office_uno.h"
+
+#include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/bridge/XBridge.hpp>
+#include <com/sun/star/connection/Connector.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/configuration/theDefaultProvider.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XEventListener.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/uno/RuntimeException.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/implbase1.hxx>
+#include <osl/file.hxx>
+#include <rtl/bootstrap.hxx>
+
+namespace pictavo::office {
+
+using automation::AutomationError;
+
+std::string toStd(const OUString& text) {
+    rtl::OString utf8 = rtl::OUStringToOString(text, RTL_TEXTENCODING_UTF8);
+    return std::string(utf8.getStr(), utf8.getLength());
+}
+
+OUString toOU(std::string_view text) {
+    return OUString(text.data(), static_cast<sal_Int32>(text.size()), RTL_TEXTENCODING_UTF8);
+}
+
+OUString fileUrl(const std::string& path) {
+    OUString url;
+    if (osl::FileBase::getFileURLFromSystemPath(toOU(path), url) != osl::FileBase::E_None)
+        throw AutomationError("The path " + path + " cannot be given to the office");
+    return url;
+}
+
+css::beans::PropertyValue property(const char* name, const Any& value) {
+    css::beans::PropertyValue p;
+    p.Name = OUString::createFromAscii(name);
+    p.Value = value;
+    return p;
+}
+
+css::uno::Sequence<css::beans::PropertyValue> properties(std::initializer_list<css::beans::PropertyValue> list) {
+    return css::uno::Sequence<css::beans::PropertyValue>(list.begin(), static_cast<sal_Int32>(list.size()));
+}
+
+Reference<css::uno::XComponentContext> bootstrapLocalUno() {
+    // Only the base services (connector, bridge) are needed here, but every office type must be
+    // known so that whatever the office sends over the bridge can be read.
+    const OUString program = OUString::createFromAscii("file://" PICTAVO_LO_PROGRAM_DIR);
+    rtl::Bootstrap::set("UNO_TYPES", program + "/types.rdb " + program + "/types/offapi.rdb");
+    rtl::Bootstrap::set("UNO_SERVICES", program + "/services.rdb");
+    try {
+        return cppu::defaultBootstrap_InitialComponentContext(program + "/unorc");
+    } catch (const css::uno::Exception& e) {
+        throw AutomationError("The UNO runtime cannot start: " + toStd(e.Message));
+    }
+}
+
+namespace {
+class BridgeWatch : public cppu::WeakImplHelper1<css::lang::XEventListener> {
+public:
+    explicit BridgeWatch(std::shared_ptr<std::atomic<bool>> lost) : lost_(std::move(lost)) {}
+    void SAL_CALL disposing(const css::lang::EventObject&) override { *lost_ = true; }
+
+private:
+    std::shared_ptr<std::atomic<bool>> lost_;
+};
+}  // namespace
+
+std::shared_ptr<OfficeConnection> OfficeConnection::tryConnect(const Reference<css::uno::XComponentContext>& local,
+                                                               const std::string& pipeName) {
+    Reference<css::connection::XConnection> link;
+    try {
+        link = css::connection::Connector::create(local)->connect(toOU("pipe,name=" + pipeName));
+    } catch (const css::connection::NoConnectException&) {
+        return nullptr;
+    } catch (const css::uno::Exception& e) {
+        throw AutomationError("Cannot reach the office on pipe " + pipeName + ": " + toStd(e.Message));
+    }
+    std::shared_ptr<OfficeConnection> c(new OfficeConnection);
+    try {
+        auto bridge = css::bridge::BridgeFactory::create(local)->createBridge(OUString(), "urp", link, nullptr);
+        c->bridge_.set(bridge, UNO_QUERY_THROW);
+        c->bridge_->addEventListener(new BridgeWatch(c->lost_));
+        c->context.set(bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY);
+        if (!c->context.is()) return nullptr;
+        c->factory = c->context->getServiceManager();
+        c->desktop = css::frame::Desktop::create(c->context);
+
+        css::beans::NamedValue node("nodepath", Any(OUString("/org.openoffice.Setup/Product")));
+        Any nodeAny(node);
+        c->versionAccess_ = css::configuration::theDefaultProvider::get(c->context)->createInstanceWithArguments(
+            "com.sun.star.configuration.ConfigurationAccess", css::uno::Sequence<Any>(&nodeAny, 1));
+    } catch (const css::uno::Exception&) {
+        // Something listens but is not (yet) an office that answers; the caller may try again.
+        return nullptr;
+    }
+    return c;
+}
+
+OfficeConnection::~OfficeConnection() {
+    release();
+    if (process && !process->hasEnded() && orphans) orphans->push_back(std::move(process));
+}
+
+std::string OfficeConnection::version() {
+    Reference<css::container::XNameAccess> access(versionAccess_, UNO_QUERY_THROW);
+    OUString v;
+    access->getByName("ooSetupVersion") >>= v;
+    return toStd(v);
+}
+
+void OfficeConnection::release() {
+    Reference<css::lang::XComponent> bridge;
+    std::swap(bridge, bridge_);
+    versionAccess_.clear();
+    desktop.clear();
+    factory.clear();
+    context.clear();
+    if (bridge.is()) {
+        try {
+            bridge->dispose();
+        } catch (...) {
+        }
+    }
+}
+
+void OfficeConnection::quit() {
+    if (!lost()) {
+        try {
+            desktop->terminate();
+        } catch (...) {
+            // The office ends while answering; the bridge reports that as a failure.
+        }
+    }
+    markLost();
+    release();
+    if (process) process->end(std::chrono::seconds(10));
+}
+
+std::shared_ptr<Document> Session::activeDocument() const {
+    if (auto doc = active.lock(); doc && !doc->closed) return doc;
+    for (auto it = documents.rbegin(); it != documents.rend(); ++it)
+        if (!(*it)->closed) return *it;
+    return nullptr;
+}
+
+void Session::forget(const std::shared_ptr<Document>& doc) {
+    std::erase(documents, doc);
+}
+
+void rethrowAsAutomationError(Session& session) {
+    auto& c = *session.connection;
+    auto lostText = [&](const OUString& detail) {
+        c.markLost();
+        if (c.process) c.process->hasEnded();
+        std::string text = "The office stopped responding";
+        if (c.process && c.process->hasEnded()) text = "The office ended unexpectedly (" + c.process->endText() + ")";
+        if (!detail.isEmpty()) text += ": " + toStd(detail);
+        return text;
+    };
+    try {
+        throw;
+    } catch (const css::lang::DisposedException& e) {
+        throw AutomationError(lostText(e.Message));
+    } catch (const css::uno::RuntimeException& e) {
+        // A broken bridge shows up as a plain runtime failure; tell it apart from an office error.
+        if (c.lost() || (c.process && c.process->hasEnded())) throw AutomationError(lostText(e.Message));
+        throw AutomationError(toStd(e.Message));
+    } catch (const css::uno::Exception& e) {
+        throw AutomationError(toStd(e.Message));
+    } catch (const std::exception& e) {
+        throw AutomationError(e.what());
+    }
+}
+
+const automation::Variant* argument(const std::vector<automation::Variant>& args,
+                                    const std::vector<automation::NamedArg>& named, size_t index,
+                                    std::string_view name) {
+    for (const auto& n : named)
+        if (automation::sameMember(n.name, name)) return &n.value;
+    if (index < args.size()) return &args[index];
+    return nullptr;
+}
+
+}  // namespace pictavo::office

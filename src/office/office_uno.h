@@ -1,0 +1,157 @@
+#pragma once
+
+// Shared by the UNO half of the office target only; never included from outside src/office.
+
+#include "engine/automation.h"
+#include "office/office_process.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/uno/Any.hxx>
+#include <com/sun/star/uno/Reference.hxx>
+#include <com/sun/star/uno/Sequence.hxx>
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <rtl/ustring.hxx>
+
+#include <atomic>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pictavo::office {
+
+namespace css = ::com::sun::star;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+using rtl::OUString;
+
+std::string toStd(const OUString& text);
+OUString toOU(std::string_view text);
+/// The file URL of an absolute path; raises AutomationError for a path the office cannot name.
+OUString fileUrl(const std::string& path);
+css::beans::PropertyValue property(const char* name, const Any& value);
+css::uno::Sequence<css::beans::PropertyValue> properties(std::initializer_list<css::beans::PropertyValue> list);
+
+/// The process-local UNO runtime: types and the services needed to talk to an office.
+Reference<css::uno::XComponentContext> bootstrapLocalUno();
+
+/// One URP bridge to one office, and the office process when we started it.
+class OfficeConnection {
+public:
+    /// Connects once; empty when nothing answers on the pipe.
+    static std::shared_ptr<OfficeConnection> tryConnect(const Reference<css::uno::XComponentContext>& local,
+                                                        const std::string& pipeName);
+    ~OfficeConnection();
+
+    Reference<css::uno::XComponentContext> context;
+    Reference<css::lang::XMultiComponentFactory> factory;
+    Reference<css::frame::XDesktop2> desktop;
+    std::unique_ptr<OfficeProcess> process;
+    /// Where a still-running process of ours goes when the connection is dropped, to be reaped later.
+    std::shared_ptr<std::vector<std::unique_ptr<OfficeProcess>>> orphans;
+
+    bool lost() const { return *lost_; }
+    void markLost() { *lost_ = true; }
+    /// The office's version as major.minor; a live call, so it fails once the office is gone.
+    std::string version();
+    /// Asks the office to end, drops the bridge and, when it is our process, reaps it.
+    void quit();
+    /// Drops the bridge; the office keeps running.
+    void release();
+
+private:
+    OfficeConnection() = default;
+    Reference<css::lang::XComponent> bridge_;
+    Reference<css::uno::XInterface> versionAccess_;
+    std::shared_ptr<std::atomic<bool>> lost_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+/// An opened presentation as the objects see it.
+struct Document {
+    Reference<css::lang::XComponent> model;
+    std::string path;
+    bool readOnly = false;
+    bool closed = false;
+    /// Basic modules we put into the document's "Standard" library, oldest first.
+    std::vector<std::string> importedModules;
+};
+
+/// Everything the automation objects of one office share.
+struct Session {
+    std::shared_ptr<OfficeConnection> connection;
+    std::vector<std::shared_ptr<Document>> documents;
+    /// The document whose macro project is "active": the one opened or imported into last.
+    std::weak_ptr<Document> active;
+
+    std::shared_ptr<Document> activeDocument() const;
+    void forget(const std::shared_ptr<Document>& doc);
+};
+
+[[noreturn]] void rethrowAsAutomationError(Session& session);
+
+/// Runs f, turning every UNO failure into AutomationError; a dead office is noted in the session.
+template <class F>
+auto guarded(Session& session, F&& f) -> decltype(f()) {
+    if (session.connection->lost())
+        throw automation::AutomationError("The office is no longer running");
+    try {
+        return f();
+    } catch (const automation::AutomationError&) {
+        throw;
+    } catch (...) {
+        rethrowAsAutomationError(session);
+    }
+}
+
+/// Positional argument index or the named argument name; nullptr when absent.
+const automation::Variant* argument(const std::vector<automation::Variant>& args,
+                                    const std::vector<automation::NamedArg>& named, size_t index,
+                                    std::string_view name);
+
+/// Member dispatch shared by all objects: reads and argument-less methods are the same thing
+/// under late binding, so get and call both land in invoke.
+class ObjectBase : public automation::Object {
+public:
+    automation::Variant get(std::string_view member, const std::vector<automation::Variant>& args) override {
+        return invoke(member, args, {});
+    }
+    automation::Variant call(std::string_view member, const std::vector<automation::Variant>& args,
+                             const std::vector<automation::NamedArg>& named) override {
+        return invoke(member, args, named);
+    }
+    void put(std::string_view member, const automation::Variant&) override { throw unknownMember(member); }
+
+protected:
+    virtual automation::Variant invoke(std::string_view member, const std::vector<automation::Variant>& args,
+                                       const std::vector<automation::NamedArg>& named) = 0;
+    static automation::AutomationError unknownMember(std::string_view member) {
+        return automation::AutomationError("Object doesn't support this property or method: " + std::string(member));
+    }
+};
+
+/// Objects the application hands out.
+automation::ObjectPtr makeApplication(std::shared_ptr<Session> session);
+automation::ObjectPtr makePresentations(std::shared_ptr<Session> session);
+automation::ObjectPtr makePresentation(std::shared_ptr<Session> session, std::shared_ptr<Document> doc);
+automation::ObjectPtr makeVBProject(std::shared_ptr<Session> session, std::shared_ptr<Document> doc);
+
+/// Loads a presentation hidden, without macros and without any dialog.
+std::shared_ptr<Document> openDocument(Session& session, const std::string& path, bool readOnly);
+void closeDocument(Session& session, Document& doc);
+/// Writes Slide1.bmp, Slide2.bmp, ... into folder, one per page, hidden ones included.
+/// ext is ".bmp", ".jpg" or ".gif".
+void exportSlides(Session& session, Document& doc, const std::string& folder, const std::string& ext);
+
+/// Plug-in modules: loaded from a .bas file into the document's own Basic library.
+std::string importModule(Session& session, Document& doc, const std::string& basFile);
+void removeModule(Session& session, Document& doc, const std::string& module);
+automation::Variant runMacro(Session& session, Document& doc, const std::string& procedure,
+                             const std::vector<automation::Variant>& args);
+
+}  // namespace pictavo::office

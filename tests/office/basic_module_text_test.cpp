@@ -1,0 +1,3 @@
+#include "office/basic_module_text.h"
+
+#include <gtest/gtest.h>
