@@ -78,6 +78,8 @@ struct Document {
     std::string path;
     bool readOnly = false;
     bool closed = false;
+    /// The file has no slides; the page the office shows is its own stand-in.
+    bool withoutSlides = false;
     /// Basic modules we put into the document's "Standard" library, oldest first.
     std::vector<std::string> importedModules;
 };

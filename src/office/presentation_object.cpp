@@ -25,6 +25,12 @@
 #include <cppuhelper/implbase1.hxx>
 #include <rtl/ref.hxx>
 
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/drawing/XDrawPages.hpp>
+#include <com/sun/star/io/XInputStream.hpp>
+
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace pictavo::office {
@@ -50,11 +56,10 @@ public:
                 reason = "it is damaged";
             else if (css::ucb::InteractiveIOException io; what >>= io)
                 reason = "it cannot be read (input/output error " + std::to_string(static_cast<int>(io.Code)) + ")";
-            else if (css::uno::Exception e; (what >>= e) && !e.Message.isEmpty())
-                reason = toStd(e.Message);
-            else
-                reason = "the office asked a question (" + toStd(what.getValueTypeName()) + ")";
         }
+        // Anything else is kept as a fallback; the office's text is often just a source location.
+        if (css::uno::Exception e; detail.empty() && (what >>= e) && !e.Message.isEmpty() && !e.Message.startsWith("at "))
+            detail = toStd(e.Message);
         for (const auto& c : request->getContinuations()) {
             if (Reference<css::task::XInteractionAbort> abort{c, UNO_QUERY}; abort.is()) return abort->select();
         }
@@ -63,6 +68,7 @@ public:
         }
     }
     std::string reason;
+    std::string detail;
 };
 
 std::string kindOf(const Reference<css::lang::XComponent>& model) {
@@ -131,6 +137,43 @@ private:
     std::shared_ptr<Document> doc_;
     std::string name_;
 };
+
+/// The office names no reason when its own import filter meets an encrypted binary file; the
+/// compound file's stream names tell.
+bool looksEncrypted(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(8, '\0');
+    if (!in.read(head.data(), 8) || head != std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return false;
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::string_view name : {"EncryptedSummary", "EncryptedPackage", "EncryptionInfo"}) {
+        std::string wide;
+        for (char c : name) wide += std::string{c, '\0'};
+        if (data.find(wide) != std::string::npos) return true;
+    }
+    return false;
+}
+
+/// The office gives a presentation without slides one blank page; an OOXML deck tells us
+/// whether it really has slides.
+bool ooxmlWithoutSlides(Session& session, const OUString& url) {
+    try {
+        Any where(url);
+        Reference<css::container::XNameAccess> zip(
+            session.connection->factory->createInstanceWithArgumentsAndContext(
+                "com.sun.star.packages.zip.ZipFileAccess", css::uno::Sequence<Any>(&where, 1), session.connection->context),
+            UNO_QUERY);
+        if (!zip.is() || !zip->hasByName("ppt/presentation.xml")) return false;
+        Reference<css::io::XInputStream> stream(zip->getByName("ppt/presentation.xml"), UNO_QUERY_THROW);
+        std::string xml;
+        css::uno::Sequence<sal_Int8> chunk;
+        while (stream->readBytes(chunk, 1 << 20) > 0)
+            xml.append(reinterpret_cast<const char*>(chunk.getConstArray()), chunk.getLength());
+        stream->closeInput();
+        return xml.find(":sldId ") == std::string::npos && xml.find("<sldId ") == std::string::npos;
+    } catch (const css::uno::Exception&) {
+        return false;
+    }
+}
 
 bool knownProperty(std::string_view name) {
     for (const char* known : {"title", "subject", "author", "keywords", "comments", "last author"})
@@ -231,9 +274,12 @@ std::shared_ptr<Document> openDocument(Session& session, const std::string& requ
         }
     });
     if (!model.is()) {
+        // The office's own text for a failed filter is often just a source location.
+        if (failure.empty() || failure.starts_with("at ")) failure = "the office could not read it (damaged or not a presentation)";
         std::string why = !interaction->reason.empty() ? interaction->reason
-                          : !failure.empty()           ? failure
-                                                       : "the office could not load it";
+                          : looksEncrypted(path)       ? "it is password-protected"
+                          : !interaction->detail.empty() ? interaction->detail
+                                                       : failure;
         throw AutomationError("Cannot open " + path + ": " + why);
     }
 
@@ -249,6 +295,10 @@ std::shared_ptr<Document> openDocument(Session& session, const std::string& requ
         }
         throw AutomationError("Cannot open " + path + ": it is not a presentation (the office reads it as " + kind + ")");
     }
+    doc->withoutSlides = guarded(session, [&] {
+        Reference<css::drawing::XDrawPagesSupplier> pages(model, UNO_QUERY_THROW);
+        return pages->getDrawPages()->getCount() == 1 && ooxmlWithoutSlides(session, url);
+    });
     return doc;
 }
 

@@ -45,7 +45,7 @@ void exportSlides(Session& session, Document& doc, const std::string& folder, co
             UNO_QUERY_THROW);
         Reference<css::document::XFilter> filter(exporter, UNO_QUERY_THROW);
 
-        const sal_Int32 count = pages->getCount();
+        const sal_Int32 count = doc.withoutSlides ? 0 : pages->getCount();
         for (sal_Int32 i = 0; i < count; ++i) {
             Reference<css::drawing::XDrawPage> page(pages->getByIndex(i), UNO_QUERY_THROW);
             Reference<css::beans::XPropertySet> pageProps(page, UNO_QUERY_THROW);
