@@ -23,6 +23,7 @@ namespace pictavo::office {
 
 using automation::AutomationError;
 using automation::Variant;
+using automation::sameMember;
 
 namespace {
 
@@ -94,13 +95,14 @@ std::string importModule(Session& session, Document& doc, const std::string& bas
         auto lib = standardLibrary(doc);
         std::string name = uniqueName(lib, module.name);
         lib->insertByName(toOU(name), Any(toOU(module.source)));
-        doc.importedModules.push_back(name);
+        doc.importedModules.push_back({name, module.procedures});
         return name;
     });
 }
 
 void removeModule(Session& session, Document& doc, const std::string& module) {
-    auto it = std::find(doc.importedModules.begin(), doc.importedModules.end(), module);
+    auto it = std::find_if(doc.importedModules.begin(), doc.importedModules.end(),
+                           [&](const Document::Module& m) { return m.name == module; });
     if (it == doc.importedModules.end()) throw AutomationError("The module " + module + " is not in this presentation");
     doc.importedModules.erase(it);
     guarded(session, [&] {
@@ -123,47 +125,37 @@ Variant runMacro(Session& session, Document& doc, const std::string& requested, 
     if (doc.importedModules.empty())
         throw AutomationError("Cannot run the macro " + requested + ": no macro module has been imported");
 
-    return guarded(session, [&]() -> Variant {
-        std::string owner;
-        Reference<css::script::provider::XScript> target;
-        for (auto it = doc.importedModules.rbegin(); it != doc.importedModules.rend() && !target.is(); ++it) {
-            if (!module.empty() && *it != module) continue;
-            target = findScript(doc, *it, proc);
-            if (target.is()) owner = *it;
+    const Document::Module* owner = nullptr;
+    std::string procedure = proc;
+    for (auto it = doc.importedModules.rbegin(); it != doc.importedModules.rend() && !owner; ++it) {
+        if (!module.empty() && !sameMember(it->name, module)) continue;
+        for (const auto& p : it->procedures) {
+            if (sameMember(p, proc)) {
+                owner = &*it;
+                procedure = p;
+                break;
+            }
         }
-        if (!target.is())
-            throw AutomationError("Cannot run the macro " + requested +
-                                  ": Sub or Function not defined (or the module does not compile)");
+    }
+    if (!owner) throw AutomationError("Cannot run the macro " + requested + ": Sub or Function not defined");
 
+    return guarded(session, [&]() -> Variant {
         css::uno::Sequence<sal_Int16> outIndex;
         css::uno::Sequence<Any> outArgs;
         if (!args.empty()) {
+            auto target = findScript(doc, owner->name, procedure);
+            if (!target.is()) throw AutomationError("Cannot run the macro " + requested + ": the module does not compile");
             css::uno::Sequence<Any> params(static_cast<sal_Int32>(args.size()));
             for (size_t i = 0; i < args.size(); ++i) params.getArray()[i] = toAny(args[i]);
             return fromAny(target->invoke(params, outIndex, outArgs));
         }
-
-        // Without arguments the procedure runs inside an error trap, so a Basic error comes back as text.
-        auto lib = standardLibrary(doc);
-        const std::string runner = uniqueName(lib, "PictavoRunner");
-        const std::string fn = "PictavoRun";
-        lib->insertByName(toOU(runner), Any(toOU(basicRunnerModule(fn, owner, proc))));
-        std::string error;
-        try {
-            auto script = findScript(doc, runner, fn);
-            if (!script.is()) throw AutomationError("Cannot run the macro " + requested);
-            OUString result;
-            script->invoke({}, outIndex, outArgs) >>= result;
-            error = toStd(result);
-        } catch (...) {
-            try {
-                lib->removeByName(toOU(runner));
-            } catch (...) {
-            }
-            throw;
-        }
-        lib->removeByName(toOU(runner));
-        if (!error.empty()) throw AutomationError(requested + ": " + error);
+        auto dispatcher = findScript(doc, owner->name, BasicDispatcher);
+        if (!dispatcher.is())
+            throw AutomationError("Cannot run the macro " + requested + ": the module " + owner->name + " does not compile");
+        Any name(toOU(procedure));
+        OUString error;
+        dispatcher->invoke(css::uno::Sequence<Any>(&name, 1), outIndex, outArgs) >>= error;
+        if (!error.isEmpty()) throw AutomationError(requested + ": " + toStd(error));
         return {};
     });
 }

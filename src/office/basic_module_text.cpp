@@ -87,6 +87,28 @@ std::string identifierFrom(std::string_view text) {
     return r;
 }
 
+/// The name declared by a "Sub" or "Function" line that other modules may call; else "".
+std::string procedureName(std::string_view line) {
+    std::string l = lower(trimLeft(line));
+    std::string_view rest = l;
+    auto word = [&]() {
+        rest = trimLeft(rest);
+        size_t end = 0;
+        while (end < rest.size() && (std::isalnum(static_cast<unsigned char>(rest[end])) || rest[end] == '_')) ++end;
+        std::string_view w = rest.substr(0, end);
+        rest.remove_prefix(end);
+        return w;
+    };
+    std::string_view w = word();
+    if (w == "private") return {};
+    while (w == "public" || w == "static" || w == "friend") w = word();
+    if (w != "sub" && w != "function") return {};
+    size_t offset = l.size() - trimLeft(rest).size();
+    std::string_view original = trimLeft(line);
+    std::string name(original.substr(offset, word().size()));
+    return isBasicIdentifier(name) ? name : std::string();
+}
+
 }  // namespace
 
 bool isBasicIdentifier(std::string_view name) {
@@ -119,25 +141,28 @@ BasicModuleText prepareBasicModule(std::string_view content, std::string_view fi
     std::string body;
     for (auto line : lines) {
         if (isAttributeLine(line, &vbName)) continue;
+        if (auto proc = procedureName(line); !proc.empty()) result.procedures.push_back(proc);
         if (lower(trimLeft(line)).starts_with("option vbasupport")) hasVbaSupport = true;
         body.append(line);
         body += '\n';
     }
     result.source = (hasVbaSupport ? std::string() : std::string("Option VBASupport 1\n")) + body;
+    const std::string fn = BasicDispatcher;
+    result.source += "\nFunction " + fn + "(procedure As String) As String\n"
+                     "    On Error GoTo Failed\n"
+                     "    " + fn + " = \"\"\n"
+                     "    Select Case LCase(procedure)\n";
+    for (const auto& proc : result.procedures)
+        result.source += "    Case \"" + lower(proc) + "\"\n        " + proc + "\n";
+    result.source += "    Case Else\n"
+                     "        " + fn + " = \"Sub or Function not defined: \" & procedure\n"
+                     "    End Select\n"
+                     "    Exit Function\n"
+                     "Failed:\n"
+                     "    " + fn + " = \"Error \" & Err & \": \" & Error$\n"
+                     "End Function\n";
     result.name = isBasicIdentifier(vbName) ? vbName : identifierFrom(fileStem);
     return result;
-}
-
-std::string basicRunnerModule(std::string_view fn, std::string_view module, std::string_view procedure) {
-    std::string f(fn);
-    return "Function " + f + "() As String\n" +
-           "    On Error GoTo Failed\n" +
-           "    " + std::string(module) + "." + std::string(procedure) + "\n" +
-           "    " + f + " = \"\"\n" +
-           "    Exit Function\n" +
-           "Failed:\n" +
-           "    " + f + " = \"Error \" & Err & \": \" & Error$\n" +
-           "End Function\n";
 }
 
 }  // namespace pictavo::office

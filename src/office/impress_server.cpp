@@ -74,6 +74,11 @@ automation::ObjectPtr ImpressServer::attach() {
     runtime_->reapOrphans();
     auto c = OfficeConnection::tryConnect(runtime_->uno(), settings_.pipeName);
     if (!c) throw AutomationError("No office is listening on pipe " + settings_.pipeName);
+    // An office we started on this pipe and let go of is the one answering: it is ours to reap.
+    if (!runtime_->orphans->empty()) {
+        c->process = std::move(runtime_->orphans->back());
+        runtime_->orphans->pop_back();
+    }
     return runtime_->wrap(std::move(c));
 }
 

@@ -17,6 +17,8 @@
 #include <osl/file.hxx>
 #include <rtl/bootstrap.hxx>
 
+#include <thread>
+
 namespace pictavo::office {
 
 using automation::AutomationError;
@@ -138,9 +140,17 @@ void OfficeConnection::quit() {
             // The office ends while answering; the bridge reports that as a failure.
         }
     }
+    // The office shuts down after terminate() has returned. Our own process we wait for and
+    // reap; of an office we only attached to we see the pipe close.
+    const auto grace = std::chrono::seconds(10);
+    if (!process) {
+        auto deadline = std::chrono::steady_clock::now() + grace;
+        while (!lost() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     markLost();
     release();
-    if (process) process->end(std::chrono::seconds(10));
+    if (process) process->end(grace);
 }
 
 std::shared_ptr<Document> Session::activeDocument() const {

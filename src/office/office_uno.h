@@ -80,8 +80,12 @@ struct Document {
     bool closed = false;
     /// The file has no slides; the page the office shows is its own stand-in.
     bool withoutSlides = false;
+    struct Module {
+        std::string name;
+        std::vector<std::string> procedures;
+    };
     /// Basic modules we put into the document's "Standard" library, oldest first.
-    std::vector<std::string> importedModules;
+    std::vector<Module> importedModules;
 };
 
 /// Everything the automation objects of one office share.

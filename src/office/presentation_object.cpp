@@ -81,7 +81,7 @@ std::string kindOf(const Reference<css::lang::XComponent>& model) {
 }
 
 void removeAllImported(Session& session, Document& doc) {
-    while (!doc.importedModules.empty()) removeModule(session, doc, doc.importedModules.back());
+    while (!doc.importedModules.empty()) removeModule(session, doc, doc.importedModules.back().name);
 }
 
 class PropertyObject : public ObjectBase {

@@ -1,3 +1,111 @@
+// Starting, attaching, releasing, quitting and losing the office. Every case here starts
+// offices of its own, so they stay few.
+
 #include "office_test_support.h"
-#include "gtest/gtest.h"
-TEST(Lifecycle, Placeholder) {}
+#include "support/fixtures.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+
+namespace pictavo::test {
+namespace {
+
+using automation::AutomationError;
+using automation::ObjectPtr;
+using automation::Variant;
+
+bool running(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+
+/// True when pid is no child of ours any more, so it cannot linger as a zombie.
+bool reaped(int pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+TEST(OfficeLifecycle, ReleaseKeepsTheOfficeAttachFindsItQuitEndsAndReapsIt) {
+    TempDir dir;
+    office::ImpressServer server(privateOfficeSettings(dir.path()));
+    EXPECT_THROW(server.attach(), AutomationError) << "nothing listens yet";
+
+    ObjectPtr app = server.create();
+    const int pid = server.lastStartedProcess();
+    ASSERT_TRUE(running(pid));
+    app.reset();  // let go without Quit: an office we merely release keeps running
+    ASSERT_TRUE(running(pid));
+
+    ObjectPtr attached = server.attach();
+    EXPECT_FALSE(attached->get("Version").toText().empty());
+    attached.reset();
+    EXPECT_TRUE(running(pid));
+
+    attached = server.attach();
+    attached->call("Quit");
+    EXPECT_TRUE(reaped(pid));
+    EXPECT_FALSE(running(pid));
+    EXPECT_THROW(attached->get("Version"), AutomationError);
+    EXPECT_THROW(server.attach(), AutomationError);
+}
+
+TEST(OfficeLifecycle, AKilledOfficeFailsItsCallsAndTheNextStartConvertsAgain) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    office::ImpressServer server(privateOfficeSettings(dir.path()));
+    ObjectPtr app = server.create();
+    const int first = server.lastStartedProcess();
+    auto deck = openDeck(app, fixturesDir() + "poi-sampleshow.ppt", true);
+    saveAs(deck, dir.path() + "one.bmp");
+    deck->call("Close");
+
+    // The office dies between two conversions; its pipe and profile stay behind.
+    ::kill(-first, SIGKILL);
+    EXPECT_THROW(openDeck(app, fixturesDir() + "poi-sampleshow.ppt", true), AutomationError);
+    EXPECT_THROW(app->get("Version"), AutomationError);
+    EXPECT_TRUE(reaped(first)) << "the dead office must not stay a zombie";
+
+    app = server.create();
+    EXPECT_NE(server.lastStartedProcess(), first);
+    deck = openDeck(app, fixturesDir() + "poi-sampleshow.ppt", true);
+    saveAs(deck, dir.path() + "two.bmp");
+    deck->call("Close");
+    EXPECT_EQ(slidePictures(dir.path() + "two").size(), 2u);
+    app->call("Quit");
+}
+
+TEST(OfficeLifecycle, AMissingOfficeProgramFailsAtOnce) {
+    TempDir dir;
+    auto settings = privateOfficeSettings(dir.path());
+    settings.soffice = dir.path() + "no-such-office";
+    office::ImpressServer server(settings);
+    EXPECT_THROW(server.create(), AutomationError);
+
+    // A program that ends without ever listening fails too, without waiting the full start time.
+    settings.soffice = "/bin/false";
+    office::ImpressServer quitter(settings);
+    try {
+        quitter.create();
+        ADD_FAILURE() << "started";
+    } catch (const AutomationError& e) {
+        EXPECT_NE(std::string(e.what()).find("ended"), std::string::npos) << e.what();
+    }
+}
+
+TEST(OfficeLifecycle, SettingsComeFromTheEnvironment) {
+    ::setenv("PICTAVO_OFFICE_PIPE", "pipe-from-env", 1);
+    ::setenv("XDG_CACHE_HOME", "/cache-home", 1);
+    ::unsetenv("PICTAVO_OFFICE_PROFILE");
+    auto s = office::officeSettingsFromEnvironment();
+    EXPECT_EQ(s.pipeName, "pipe-from-env");
+    EXPECT_EQ(s.profileDir, "/cache-home/pictavo/office/pipe-from-env");
+    ::setenv("PICTAVO_OFFICE_PROFILE", "/somewhere/profile", 1);
+    EXPECT_EQ(office::officeSettingsFromEnvironment().profileDir, "/somewhere/profile");
+    ::unsetenv("PICTAVO_OFFICE_PIPE");
+    ::unsetenv("PICTAVO_OFFICE_PROFILE");
+    ::unsetenv("XDG_CACHE_HOME");
+}
+
+}  // namespace
+}  // namespace pictavo::test

@@ -92,7 +92,13 @@ TEST(Office, EveryFixtureGivesOnePicturePerSlideOrAClearError) {
                 openDeck(office->app, fixturesDir() + e.file, true);
                 ADD_FAILURE() << "opened";
             } catch (const AutomationError& err) {
-                EXPECT_NE(std::string(err.what()).find(e.file), std::string::npos) << err.what();
+                std::string why = err.what();
+                EXPECT_NE(why.find(e.file), std::string::npos) << why;
+                const char* reason = e.file.find("password") != std::string::npos ? "password"
+                                     : e.file.find("empty") != std::string::npos  ? "empty"
+                                     : e.file.find("truncated") != std::string::npos ? "damaged"
+                                                                                      : "";
+                EXPECT_NE(why.find(reason), std::string::npos) << why;
                 std::printf("  %s: %s\n", e.file.c_str(), err.what());
             }
             // A refused file leaves the office able to convert the next one.
@@ -123,6 +129,167 @@ TEST(Office, EveryFixtureGivesOnePicturePerSlideOrAClearError) {
                                                std::chrono::steady_clock::now() - started)
                                                .count()));
     }
+}
+
+
+TEST(Office, TitleIsReadAndWrittenAndOnlySaveChangesTheSource) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    const std::string deck = copyOf(dir, "poi-sampleshow.ppt");
+    const std::string original = readFile(deck);
+
+    auto p = openDeck(office->app, deck, false);
+    EXPECT_EQ(title(p), "SlideShow Sample");
+    auto prop = p->get("BuiltInDocumentProperties", {Variant("Title")}).toObject();
+    prop->put("value", Variant("Changed in memory"));
+    EXPECT_EQ(title(p), "Changed in memory");
+    p->call("Close");
+    EXPECT_EQ(readFile(deck), original) << "closing without Save must leave the source untouched";
+
+    p = openDeck(office->app, deck, false);
+    p->get("BuiltInDocumentProperties", {Variant("title")}).toObject()->put("value", Variant("Saved title"));
+    p->call("Save");
+    p->call("Close");
+    EXPECT_NE(readFile(deck), original);
+    p = openDeck(office->app, deck, true);
+    EXPECT_EQ(title(p), "Saved title");
+    EXPECT_THROW(p->call("Save"), AutomationError) << "a read-only presentation cannot be saved";
+    p->call("Close");
+}
+
+TEST(Office, SaveAsRefusesOtherFormatsAndReplacesEarlierPictures) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    auto p = openDeck(office->app, fixturesDir() + "poi-incorrect-slide-order.ppt", true);
+    try {
+        saveAs(p, dir.path() + "deck.pptx", 24);
+        ADD_FAILURE() << "format 24 accepted";
+    } catch (const AutomationError& e) {
+        EXPECT_NE(std::string(e.what()).find("24"), std::string::npos) << e.what();
+    }
+    writeFile(dir.folder("deck") + "Slide1.bmp", "old");
+    saveAs(p, dir.path() + "deck.jpg");
+    p->call("Close");
+    EXPECT_EQ(slidePictures(dir.path() + "deck").size(), 3u);
+    EXPECT_EQ(readBmp(dir.path() + "deck/Slide1.bmp").width, 960);
+    EXPECT_THROW(p->call("SaveAs", {Variant(dir.path() + "again.bmp"), Variant(19)}), AutomationError)
+        << "a closed presentation";
+}
+
+TEST(Office, NotAPresentationIsRefused) {
+    TempDir dir;
+    std::string text = dir.file("notes.txt", "just some text\n");
+    try {
+        openDeck(office->app, text, true);
+        ADD_FAILURE() << "a text file opened as a presentation";
+    } catch (const AutomationError& e) {
+        EXPECT_NE(std::string(e.what()).find("not a presentation"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(openDeck(office->app, dir.path() + "missing.pptx", true), AutomationError);
+}
+
+std::string pluginPath() {
+    const char* dir = std::getenv("PICTAVO_RUNTIME_DIR");
+    return std::string(dir ? dir : ".") + "/plugin.bas";
+}
+
+/// The calls the engine makes: import into the document's project, run by name, remove
+/// through the editor's active project.
+void runPlugin(const ObjectPtr& app, const ObjectPtr& deck, const std::string& bas, const std::string& macro) {
+    auto ref = std::make_shared<std::string>(bas);
+    auto component = deck->get("VBProject").toObject()->get("VBComponents").toObject()->call("Import", {Variant(ref)}).toObject();
+    try {
+        app->call("Run", {Variant(macro)});
+    } catch (...) {
+        app->get("VBE").toObject()->get("ActiveVBProject").toObject()->get("VBComponents").toObject()->call(
+            "Remove", {Variant(component)});
+        throw;
+    }
+    app->get("VBE").toObject()->get("ActiveVBProject").toObject()->get("VBComponents").toObject()->call(
+        "Remove", {Variant(component)});
+}
+
+TEST(Office, PluginModuleRunsOnTheOpenedPresentationAndIsRemoved) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    const std::string deck = copyOf(dir, "poi-backgrounds.pptx");
+    auto p = openDeck(office->app, deck, false);
+    runPlugin(office->app, p, pluginPath(), "BeforeConversion");
+    EXPECT_EQ(title(p), "poi-backgrounds.pptx");
+    runPlugin(office->app, p, pluginPath(), "AfterConversion");
+
+    // Removed again: the procedure is gone.
+    EXPECT_THROW(office->app->call("Run", {Variant("BeforeConversion")}), AutomationError);
+
+    // A missing procedure and a Basic run-time error come back as errors with the office's text.
+    const std::string failing = dir.file("failing.bas",
+                                         "Attribute VB_Name = \"Failing\"\r\n"
+                                         "Sub BeforeConversion()\r\n"
+                                         "    Err.Raise 1234, , \"plug-in gave up\"\r\n"
+                                         "End Sub\r\n");
+    try {
+        runPlugin(office->app, p, failing, "BeforeConversion");
+        ADD_FAILURE() << "a raised error went unnoticed";
+    } catch (const AutomationError& e) {
+        EXPECT_NE(std::string(e.what()).find("plug-in gave up"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(runPlugin(office->app, p, pluginPath(), "NoSuchProcedure"), AutomationError);
+
+    // Saved after the run: the change is in the file, the module is not.
+    p->call("Save");
+    saveAs(p, dir.path() + "out.bmp");
+    p->call("Close");
+    EXPECT_EQ(slidePictures(dir.path() + "out").size(), 4u);
+    p = openDeck(office->app, deck, true);
+    EXPECT_EQ(title(p), "poi-backgrounds.pptx");
+    p->call("Close");
+}
+
+TEST(Office, MacrosInsideADocumentNeverRun) {
+    TempDir dir;
+    const std::string marker = dir.path() + "macro-ran.txt";
+    const std::string body = "Sub AutoRun\n"
+                             "    Dim n As Integer\n"
+                             "    n = FreeFile\n"
+                             "    Open \"" + marker + "\" For Output As #n\n"
+                             "    Print #n, \"ran\"\n"
+                             "    Close #n\n"
+                             "End Sub\n";
+    const std::string deck = dir.file(
+        "autorun.fodp",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:ooo=\"http://openoffice.org/2004/office\" xmlns:script=\"urn:oasis:names:tc:opendocument:xmlns:script:1.0\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+        "xmlns:dom=\"http://www.w3.org/2001/xml-events\" "
+        "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.presentation\">\n"
+        " <office:scripts>\n"
+        "  <office:script script:language=\"ooo:Basic\">\n"
+        "   <ooo:libraries><ooo:library-embedded ooo:name=\"Standard\"><ooo:module ooo:name=\"Auto\">"
+        "<ooo:source-code>" + body + "</ooo:source-code></ooo:module></ooo:library-embedded></ooo:libraries>\n"
+        "  </office:script>\n"
+        "  <office:event-listeners>\n"
+        "   <script:event-listener script:language=\"ooo:script\" script:event-name=\"dom:load\" "
+        "xlink:href=\"vnd.sun.star.script:Standard.Auto.AutoRun?language=Basic&amp;location=document\" xlink:type=\"simple\"/>\n"
+        "  </office:event-listeners>\n"
+        " </office:scripts>\n"
+        " <office:body><office:presentation><draw:page draw:name=\"one\"/></office:presentation></office:body>\n"
+        "</office:document>\n");
+
+    auto p = openDeck(office->app, deck, true);
+    saveAs(p, dir.path() + "autorun.bmp");
+    EXPECT_EQ(slidePictures(dir.path() + "autorun").size(), 1u);
+    // Run reaches only modules we imported, never the document's own.
+    EXPECT_THROW(office->app->call("Run", {Variant("AutoRun")}), AutomationError);
+    EXPECT_THROW(office->app->call("Run", {Variant("Auto.AutoRun")}), AutomationError);
+    p->call("Close");
+    EXPECT_FALSE(std::filesystem::exists(marker));
+
+    // The same body as a plug-in does run, so the document's macro would have written the file.
+    p = openDeck(office->app, deck, true);
+    runPlugin(office->app, p, dir.file("autorun.bas", body), "AutoRun");
+    p->call("Close");
+    EXPECT_TRUE(std::filesystem::exists(marker));
 }
 
 }  // namespace
