@@ -308,6 +308,15 @@ TEST_F(ConversionEngineTest, FailedOpenReleasesTheHostAndWritesNoLineWithoutExpo
                                                    "deck.jpg, Error Reason is The file is damaged.");
 }
 
+TEST_F(ConversionEngineTest, FailedOpenOnTheUsersProgramOnlyShowsItAndKeepsUsingIt) {
+    program->startByUser();
+    EXPECT_FALSE(convert(doc("bad.ppt", "open-error=Damaged.\n"), out + "bad.jpg"));
+    EXPECT_TRUE(program->running());
+    EXPECT_EQ(program->countCalls("Application.Visible=True"), 1);
+    ASSERT_TRUE(convert(doc("deck.ppt"), out + "deck.jpg")) << error;
+    EXPECT_EQ(program->countCalls("Server."), 1) << "attached once, then reused";
+}
+
 TEST_F(ConversionEngineTest, MissingSourceFailsAtTheOpen) {
     EXPECT_FALSE(convert(dir.path() + "gone.ppt", out + "gone.jpg"));
     EXPECT_EQ(error, test::FakeCannotOpenMessage);
