@@ -1,0 +1,34 @@
+// One picture conversion per run, so the compare script can time it and measure its peak
+// memory beside the peers:
+//   image_convert bmp OUT.bmp WIDTH HEIGHT
+//   image_convert jpg IN.bmp OUT.jpg WIDTH HEIGHT KEEP QUALITY
+//   image_convert gif IN.bmp OUT.gif WIDTH HEIGHT KEEP
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "bench_picture.h"
+#include "engine/image_output.h"
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    auto number = [&](int i) { return static_cast<std::int32_t>(std::strtol(argv[i], nullptr, 10)); };
+    try {
+        if (mode == "bmp" && argc == 5) {
+            pictavo::bench::writeBenchBmp(argv[2], number(3), number(4));
+        } else if (mode == "jpg" && argc == 8) {
+            pictavo::engine::SaveAsJpeg(argv[2], argv[3], number(4), number(5), number(6) != 0, number(7));
+        } else if (mode == "gif" && argc == 7) {
+            pictavo::engine::SaveAsGif(argv[2], argv[3], number(4), number(5), number(6) != 0);
+        } else {
+            std::fprintf(stderr, "usage: image_convert bmp|jpg|gif ...\n");
+            return 2;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "image_convert: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
