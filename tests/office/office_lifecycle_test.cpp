@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/wait.h>
+#include <thread>
 
 namespace pictavo::test {
 namespace {
@@ -67,11 +68,29 @@ TEST(OfficeLifecycle, AKilledOfficeFailsItsCallsAndTheNextStartConvertsAgain) {
     EXPECT_TRUE(reaped(first)) << "the dead office must not stay a zombie";
 
     app = server.create();
-    EXPECT_NE(server.lastStartedProcess(), first);
+    const int second = server.lastStartedProcess();
+    EXPECT_NE(second, first);
     deck = openDeck(app, fixturesDir() + "poi-sampleshow.ppt", true);
     saveAs(deck, dir.path() + "two.bmp");
     deck->call("Close");
     EXPECT_EQ(slidePictures(dir.path() + "two").size(), 2u);
+
+    // Dying in the middle of a long export fails that call, not the program.
+    deck = openDeck(app, fixturesDir() + "poi-2411-performance-up.pptx", true);
+    std::thread killer([second] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(-second, SIGKILL);
+    });
+    EXPECT_THROW(saveAs(deck, dir.path() + "three.bmp"), AutomationError);
+    killer.join();
+    EXPECT_THROW(deck->call("Close"), AutomationError);
+    EXPECT_TRUE(reaped(second));
+
+    app = server.create();
+    deck = openDeck(app, fixturesDir() + "poi-sampleshow.ppt", true);
+    saveAs(deck, dir.path() + "four.bmp");
+    deck->call("Close");
+    EXPECT_EQ(slidePictures(dir.path() + "four").size(), 2u);
     app->call("Quit");
 }
 
