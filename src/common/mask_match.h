@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pictavo {
+
+/// Raised for a mask that cannot be compiled; the text is "'<mask>' is an invalid mask at (<position>)".
+class MaskError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+/// A compiled wildcard mask: "*" any run, "?" one character, "[a-z]" / "[!abc]" sets.
+/// ASCII letters compare without case; text is UTF-8, and a byte that begins no valid
+/// sequence stands for itself, so names that are not UTF-8 still match byte for byte.
+class Mask {
+public:
+    /// Literal treats "[" as an ordinary character (how file enumeration reads a name pattern).
+    enum class Sets { Allowed, Literal };
+
+    /// Throws MaskError for an invalid mask.
+    explicit Mask(std::string_view mask, Sets sets = Sets::Allowed);
+
+    /// Linear in text length times mask length, however many "*" the mask holds.
+    bool matches(std::string_view text) const;
+
+private:
+    enum class Kind : std::uint8_t { Star, Literal, Any, Set };
+    struct Item {
+        Kind kind;
+        bool negate = false;
+        std::uint32_t ch = 0;      // upper-cased literal, or the first range of a set
+        std::uint32_t first = 0;   // a set's ranges: ranges_[first, first + count)
+        std::uint32_t count = 0;
+    };
+    bool matchesOne(const Item& item, std::uint32_t ch) const;
+
+    std::vector<Item> items_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
+};
+
+/// True when text matches mask; throws MaskError for an invalid mask.
+bool MatchesMask(std::string_view text, std::string_view mask);
+
+}  // namespace pictavo

@@ -1,0 +1,139 @@
+#include "common/mask_match.h"
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+struct MatchCase {
+    const char* text;
+    const char* mask;
+    bool expected;
+};
+
+class MaskMatches : public testing::TestWithParam<MatchCase> {};
+
+TEST_P(MaskMatches, AgreesWithTable) {
+    const MatchCase& c = GetParam();
+    EXPECT_EQ(MatchesMask(c.text, c.mask), c.expected) << "text '" << c.text << "' mask '" << c.mask << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MaskMatches, testing::Values(
+    MatchCase{"deck.PPT", "*.ppt", true},
+    MatchCase{"DECK.ppt", "deck.PPT", true},
+    MatchCase{"deck.pptx", "*.ppt", false},
+    MatchCase{"deck.ppt.bak", "*.ppt", false},
+    MatchCase{"", "*", true},
+    MatchCase{"", "", true},
+    MatchCase{"a", "", false},
+    MatchCase{"", "?", false},
+    MatchCase{"abc", "a?c", true},
+    MatchCase{"ac", "a?c", false},
+    MatchCase{"abcbd", "a*b?", true},
+    MatchCase{"abcbdx", "a*b?", false},
+    // "?" right behind "*" (only "?" between) adds nothing.
+    MatchCase{"a", "a*?", true},
+    MatchCase{".ppt", "*?.ppt", true},
+    MatchCase{".ppt", "*??.ppt", true},
+    MatchCase{".ppt", "?*.ppt", false},
+    MatchCase{"x.ppt", "?*.ppt", true},
+    MatchCase{"test_2_sdsd.xls", "*_?_*.xls", true},
+    MatchCase{"test_22_sdsd.xls", "*_?_*.xls", false},
+    MatchCase{"mississippi", "*sip*", true},
+    MatchCase{"mississippi", "m*iss*ppi", true},
+    MatchCase{"mississippi", "m*iss*ppx", false},
+    // Sets: single characters, ranges, negation, letters without case.
+    MatchCase{"b", "[abc]", true},
+    MatchCase{"B", "[abc]", true},
+    MatchCase{"d", "[abc]", false},
+    MatchCase{"M", "[a-z]", true},
+    MatchCase{"5", "[a-z]", false},
+    MatchCase{"5", "[!a-z]", true},
+    MatchCase{"m", "[!a-z]", false},
+    MatchCase{"!", "[a!]", true},
+    MatchCase{"d", "[a-c-e]", true},  // a range starts at the last single character
+    MatchCase{"slide7.bmp", "slide[0-9].bmp", true},
+    MatchCase{"slide10.bmp", "slide[0-9].bmp", false},
+    MatchCase{"ab", "[a][!a]", true},
+    // UTF-8 text: "?" takes one character; bytes that are not UTF-8 count one each.
+    MatchCase{"\xC3\xA9", "?", true},
+    MatchCase{"\xC3\xA9", "??", false},
+    MatchCase{"caf\xE9.ppt", "caf?.PPT", true},
+    MatchCase{"x\xC3", "x?", true},
+    MatchCase{"\xC3\x89", "\xC3\xA9", false},  // only ASCII letters ignore case
+    MatchCase{"\xC3\xA9t\xC3\xA9", "[\xC3\xA9]t?", true}));
+
+struct InvalidCase {
+    const char* mask;
+    const char* message;
+};
+
+class MaskInvalid : public testing::TestWithParam<InvalidCase> {};
+
+TEST_P(MaskInvalid, RaisesMessageWithPosition) {
+    const InvalidCase& c = GetParam();
+    try {
+        MatchesMask("anything", c.mask);
+        FAIL() << "no error for " << c.mask;
+    } catch (const MaskError& e) {
+        EXPECT_STREQ(e.what(), c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MaskInvalid, testing::Values(
+    InvalidCase{"[abc", "'[abc' is an invalid mask at (5)"},
+    InvalidCase{"a[b", "'a[b' is an invalid mask at (4)"},
+    InvalidCase{"[", "'[' is an invalid mask at (2)"},
+    InvalidCase{"[!", "'[!' is an invalid mask at (3)"},
+    InvalidCase{"[a-", "'[a-' is an invalid mask at (4)"},
+    InvalidCase{"[]", "'[]' is an invalid mask at (2)"},
+    InvalidCase{"x[!]", "'x[!]' is an invalid mask at (4)"},
+    InvalidCase{"[-a]", "'[-a]' is an invalid mask at (2)"},
+    InvalidCase{"[!-a]", "'[!-a]' is an invalid mask at (3)"},
+    InvalidCase{"\xC3\xA9[", "'\xC3\xA9[' is an invalid mask at (3)"}));
+
+std::string starParts(int count, bool trailingStar) {
+    std::string mask;
+    for (int i = 0; i < count; ++i) mask += "*a";
+    if (trailingStar) mask += "*";
+    return mask;
+}
+
+TEST(MaskLimits, ThirtyStarPartsAreTheMost) {
+    EXPECT_TRUE(MatchesMask(std::string(40, 'a'), starParts(30, false)));
+    EXPECT_TRUE(MatchesMask(std::string(40, 'a'), starParts(29, true)));
+    EXPECT_FALSE(MatchesMask(std::string(29, 'a'), starParts(30, false)));
+    std::string mask = starParts(31, false);
+    EXPECT_THROW(MatchesMask("a", mask), MaskError);
+    try {
+        MatchesMask("a", starParts(30, true));
+        FAIL();
+    } catch (const MaskError& e) {
+        EXPECT_EQ(std::string(e.what()), "'" + starParts(30, true) + "' is an invalid mask at (62)");
+    }
+    try {
+        MatchesMask("a", mask);
+        FAIL();
+    } catch (const MaskError& e) {
+        EXPECT_EQ(std::string(e.what()), "'" + mask + "' is an invalid mask at (62)");
+    }
+    EXPECT_NO_THROW(MatchesMask("a", "**********************************************a"));  // one part
+}
+
+TEST(MaskLimits, ManyStarsAgainstLongTextFinishQuickly) {
+    // A backtracking matcher would take exponential time here.
+    std::string mask = starParts(29, false) + "b";
+    EXPECT_FALSE(MatchesMask(std::string(20000, 'a'), mask));
+    EXPECT_TRUE(MatchesMask(std::string(20000, 'a') + "b", mask));
+}
+
+TEST(MaskSyntax, LiteralBracketsForNamePatterns) {
+    Mask literal("[draft]*.ppt", Mask::Sets::Literal);
+    EXPECT_TRUE(literal.matches("[DRAFT] deck.ppt"));
+    EXPECT_FALSE(literal.matches("d deck.ppt"));
+    EXPECT_NO_THROW(Mask("[", Mask::Sets::Literal));
+    EXPECT_TRUE(Mask("[draft]*.ppt").matches("d deck.ppt"));
+}
+
+}  // namespace
+}  // namespace pictavo
