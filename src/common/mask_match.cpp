@@ -38,7 +38,7 @@ std::uint32_t upCase(std::uint32_t ch) { return ch >= 'a' && ch <= 'z' ? ch - ('
 
 }  // namespace
 
-Mask::Mask(std::string_view mask, Sets sets) {
+Mask::Mask(std::string_view mask, Syntax syntax) {
     std::size_t i = 0;
     std::size_t position = 1;  // 1-based character position, as the error reports it
     std::size_t len = 0;
@@ -47,7 +47,7 @@ Mask::Mask(std::string_view mask, Sets sets) {
 
     auto write = [&](Item item, std::size_t errorPosition) {
         if (skipTo) {
-            if (++cards > MaxStarParts) invalidMask(mask, errorPosition);
+            if (++cards > MaxStarParts && syntax == Syntax::Full) invalidMask(mask, errorPosition);
             items_.push_back(Item{Kind::Star});
         }
         items_.push_back(item);
@@ -68,7 +68,7 @@ Mask::Mask(std::string_view mask, Sets sets) {
         } else if (ch == '?') {
             // A "?" behind a "*" adds nothing: the star already takes any run.
             if (!skipTo) write(Item{Kind::Any}, position);
-        } else if (ch == '[' && sets == Sets::Allowed) {
+        } else if (ch == '[' && syntax == Syntax::Full) {
             Item set{Kind::Set};
             set.first = static_cast<std::uint32_t>(ranges_.size());
             ch = advance();
@@ -106,7 +106,7 @@ Mask::Mask(std::string_view mask, Sets sets) {
     }
     // The end of the text is the last part; a trailing "*" makes it one more star part.
     if (skipTo) {
-        if (++cards > MaxStarParts) invalidMask(mask, position);
+        if (++cards > MaxStarParts && syntax == Syntax::Full) invalidMask(mask, position);
         items_.push_back(Item{Kind::Star});
     }
 }

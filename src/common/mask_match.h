@@ -19,11 +19,12 @@ public:
 /// sequence stands for itself, so names that are not UTF-8 still match byte for byte.
 class Mask {
 public:
-    /// Literal treats "[" as an ordinary character (how file enumeration reads a name pattern).
-    enum class Sets { Allowed, Literal };
+    /// NamePattern is how folder enumeration reads a pattern: "[" is an ordinary character
+    /// and any number of "*" is allowed, so such a mask never fails.
+    enum class Syntax { Full, NamePattern };
 
     /// Throws MaskError for an invalid mask.
-    explicit Mask(std::string_view mask, Sets sets = Sets::Allowed);
+    explicit Mask(std::string_view mask, Syntax syntax = Syntax::Full);
 
     /// Linear in text length times mask length, however many "*" the mask holds.
     bool matches(std::string_view text) const;

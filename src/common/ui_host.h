@@ -23,4 +23,12 @@ public:
     virtual bool askYesNo(const std::string& caption, const std::string& text, bool defaultYes) = 0;
 };
 
+/// The folder-picking dialog (with a button for a new folder).
+class FolderBrowser {
+public:
+    virtual ~FolderBrowser() = default;
+    /// Starts at startFolder; the picked folder, or empty when the user cancels.
+    virtual std::string BrowseForFolder(const std::string& startFolder) = 0;
+};
+
 }  // namespace pictavo

@@ -127,11 +127,12 @@ TEST(MaskLimits, ManyStarsAgainstLongTextFinishQuickly) {
     EXPECT_TRUE(MatchesMask(std::string(20000, 'a') + "b", mask));
 }
 
-TEST(MaskSyntax, LiteralBracketsForNamePatterns) {
-    Mask literal("[draft]*.ppt", Mask::Sets::Literal);
+TEST(MaskSyntax, NamePatternsTakeBracketsLiterallyAndAnyNumberOfStars) {
+    Mask literal("[draft]*.ppt", Mask::Syntax::NamePattern);
     EXPECT_TRUE(literal.matches("[DRAFT] deck.ppt"));
     EXPECT_FALSE(literal.matches("d deck.ppt"));
-    EXPECT_NO_THROW(Mask("[", Mask::Sets::Literal));
+    EXPECT_NO_THROW(Mask("[", Mask::Syntax::NamePattern));
+    EXPECT_TRUE(Mask(starParts(40, false), Mask::Syntax::NamePattern).matches(std::string(40, 'a')));
     EXPECT_TRUE(Mask("[draft]*.ppt").matches("d deck.ppt"));
 }
 
