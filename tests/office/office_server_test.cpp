@@ -111,7 +111,9 @@ TEST(Office, EveryFixtureGivesOnePicturePerSlideOrAClearError) {
         ObjectPtr deck;
         ASSERT_NO_THROW(deck = openDeck(office->app, fixturesDir() + e.file, true));
         // An empty title with an unknown size means "not recorded" there.
-        if (!e.title.empty() || e.width > 0) EXPECT_EQ(title(deck), e.title);
+        if (!e.title.empty() || e.width > 0) {
+            EXPECT_EQ(title(deck), e.title);
+        }
         saveAs(deck, dest);
         deck->call("Close");
         auto pictures = slidePictures(out.path() + e.file);
@@ -122,7 +124,9 @@ TEST(Office, EveryFixtureGivesOnePicturePerSlideOrAClearError) {
                 EXPECT_NEAR(bmp.width, e.width, 1) << p;
                 EXPECT_NEAR(bmp.height, e.height, 1) << p;
             }
-            if (e.file != "pptx-sld-blank.pptx" && e.file != "pptx-prs-notes.pptx") EXPECT_FALSE(bmp.uniform) << p;
+            if (e.file != "pptx-sld-blank.pptx" && e.file != "pptx-prs-notes.pptx") {
+                EXPECT_FALSE(bmp.uniform) << p;
+            }
         }
         std::printf("  %s: %zu pictures in %lld ms\n", e.file.c_str(), pictures.size(),
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
