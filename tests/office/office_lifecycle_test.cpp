@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <csignal>
 #include <sys/wait.h>
 #include <thread>
@@ -112,18 +114,29 @@ TEST(OfficeLifecycle, AMissingOfficeProgramFailsAtOnce) {
     }
 }
 
+/// Sets a variable for one scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 TEST(OfficeLifecycle, SettingsComeFromTheEnvironment) {
-    ::setenv("PICTAVO_OFFICE_PIPE", "pipe-from-env", 1);
-    ::setenv("XDG_CACHE_HOME", "/cache-home", 1);
-    ::unsetenv("PICTAVO_OFFICE_PROFILE");
+    ScopedEnv pipe("PICTAVO_OFFICE_PIPE", "pipe-from-env");
+    ScopedEnv cache("XDG_CACHE_HOME", "/cache-home");
+    ScopedEnv profile("PICTAVO_OFFICE_PROFILE", nullptr);
     auto s = office::officeSettingsFromEnvironment();
     EXPECT_EQ(s.pipeName, "pipe-from-env");
     EXPECT_EQ(s.profileDir, "/cache-home/pictavo/office/pipe-from-env");
     ::setenv("PICTAVO_OFFICE_PROFILE", "/somewhere/profile", 1);
     EXPECT_EQ(office::officeSettingsFromEnvironment().profileDir, "/somewhere/profile");
-    ::unsetenv("PICTAVO_OFFICE_PIPE");
-    ::unsetenv("PICTAVO_OFFICE_PROFILE");
-    ::unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace
