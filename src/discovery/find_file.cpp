@@ -52,7 +52,9 @@ struct PathLess {
     static int key(char c) { return c == '/' ? 0 : static_cast<unsigned char>(lowerAscii(c)) + 1; }
     bool operator()(const std::string& a, const std::string& b) const {
         std::size_t n = std::min(a.size(), b.size());
-        for (std::size_t i = 0; i < n; ++i) {
+        // Equal bytes have equal keys, so the shared folder part needs no key-by-key walk.
+        std::size_t i = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin());
+        for (; i < n; ++i) {
             int ka = key(a[i]), kb = key(b[i]);
             if (ka != kb) return ka < kb;
         }
@@ -66,14 +68,13 @@ void addChecked(std::int64_t& total, std::int64_t amount) {
 }
 
 /// The entries of one open folder, read once and shared by the sub-folder and the pattern passes.
-/// What an entry is (folder, size, writable) is asked of the system only when a rule needs it.
+/// What an entry is (folder, writable) is asked of the system only when a rule needs it.
 class FolderListing {
 public:
     struct Entry {
         std::string name;
         unsigned char type;
         signed char isDir = -1;
-        std::int64_t size = -1;
     };
 
     explicit FolderListing(const std::string& folder) {
@@ -121,12 +122,6 @@ public:
         return true;
     }
 
-    std::int64_t size(Entry& e) {
-        if (isDirectory(e)) return 0;
-        if (e.size < 0) statEntry(e);
-        return e.size;
-    }
-
     bool readOnly(const Entry& e) const {
         if (::faccessat(::dirfd(dir_), e.name.c_str(), W_OK, 0) == 0) return false;
         return errno == EACCES || errno == EROFS || errno == EPERM;
@@ -136,16 +131,8 @@ private:
     void statEntry(Entry& e) {
         struct stat st {};
         int fd = ::dirfd(dir_);
-        if (::fstatat(fd, e.name.c_str(), &st, 0) == 0) {
-            e.isDir = S_ISDIR(st.st_mode) ? 1 : 0;
-            e.size = e.isDir ? 0 : static_cast<std::int64_t>(st.st_size);
-        } else if (::fstatat(fd, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {  // a dangling link
-            e.isDir = 0;
-            e.size = static_cast<std::int64_t>(st.st_size);
-        } else {  // gone meanwhile
-            if (e.isDir < 0) e.isDir = 0;
-            e.size = 0;
-        }
+        // A dangling link or an entry gone meanwhile counts as a file.
+        e.isDir = ::fstatat(fd, e.name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
     }
 
     DIR* dir_ = nullptr;
@@ -174,8 +161,7 @@ public:
         if (!listing) listing = &own.emplace(dir);
 
         const bool strictRO = f_.StrictRO && !(mask_ & ffReadOnly);
-        std::vector<std::string> sorted;
-        std::vector<std::string>& target = f_.Sorted ? sorted : f_.files_;
+        std::vector<std::pair<std::string, std::uint32_t>> sorted;  // path, times counted as a file
         for (const Pattern& pattern : patterns_) {
             for (FolderListing::Entry& e : listing->entries()) {
                 if (!pattern.everyName && !pattern.mask.matches(e.name)) continue;
@@ -193,18 +179,30 @@ public:
                 if (strictRO && listing->readOnly(e)) continue;
                 if (f_.Finding) f_.Finding(f_, full, f_.abort_);
                 const bool isDir = listing->isDirectory(e);
-                addChecked(f_.totalSize_, listing->size(e));
                 addChecked(isDir ? f_.dirCount_ : f_.fileCount_, 1);
-                target.push_back(std::move(full));
+                if (f_.Sorted) {
+                    sorted.emplace_back(std::move(full), isDir ? 0 : 1);
+                } else {
+                    f_.files_.push_back(std::move(full));
+                    f_.sizeWeights_.push_back(isDir ? 0 : 1);
+                }
                 if (f_.abort_) break;
             }
             if (f_.abort_) break;
         }
         if (f_.Sorted) {
-            std::sort(sorted.begin(), sorted.end(), PathLess{});
-            sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-            f_.files_.insert(f_.files_.end(), std::make_move_iterator(sorted.begin()),
-                             std::make_move_iterator(sorted.end()));
+            const std::size_t firstOfFolder = f_.files_.size();
+            std::sort(sorted.begin(), sorted.end(),
+                      [](const auto& a, const auto& b) { return PathLess{}(a.first, b.first); });
+            // An entry found by two patterns is listed once but keeps both counts for the size.
+            for (auto& [path, weight] : sorted) {
+                if (!f_.files_.empty() && f_.files_.size() > firstOfFolder && f_.files_.back() == path) {
+                    f_.sizeWeights_.back() += weight;
+                } else {
+                    f_.files_.push_back(std::move(path));
+                    f_.sizeWeights_.push_back(weight);
+                }
+            }
         }
     }
 
@@ -286,13 +284,34 @@ void ThhFindFile::Execute() {
     abort_ = false;
     Search search(*this);
     files_.clear();
-    fileCount_ = dirCount_ = totalSize_ = 0;
+    sizeWeights_.clear();
+    fileCount_ = dirCount_ = 0;
+    totalSize_.reset();
     if (BeforeExecute) BeforeExecute(*this);
     if (!Directory.empty()) {
         if (Recurse) search.searchTree(Directory);
         else search.searchFolder(Directory, nullptr);
     }
     if (AfterExecute) AfterExecute(*this);
+}
+
+std::int64_t ThhFindFile::TotalSize() const {
+    if (!totalSize_) {
+        std::int64_t total = 0;
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            if (sizeWeights_[i] == 0) continue;
+            struct stat st {};
+            const char* path = files_[i].c_str();
+            std::int64_t size = 0;
+            if (::stat(path, &st) == 0 || ::lstat(path, &st) == 0) size = static_cast<std::int64_t>(st.st_size);
+            std::int64_t weighted = 0;
+            if (__builtin_mul_overflow(size, static_cast<std::int64_t>(sizeWeights_[i]), &weighted))
+                throw std::overflow_error("Integer overflow");
+            addChecked(total, weighted);
+        }
+        totalSize_ = total;
+    }
+    return *totalSize_;
 }
 
 bool MatchesExcludeWords(const std::string& text, const std::string& words) {

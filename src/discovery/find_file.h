@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,8 +77,10 @@ public:
     const std::vector<std::string>& Files() const { return files_; }
     std::int64_t FileCount() const { return fileCount_; }
     std::int64_t DirCount() const { return dirCount_; }
-    /// Sum of the accepted entries' sizes in bytes.
-    std::int64_t TotalSize() const { return totalSize_; }
+    /// Sum of the accepted entries' sizes in bytes (an entry counted twice adds its size twice).
+    /// The sizes are read on the first call after Execute, so a search that nobody asks
+    /// the size of needs no look at each file.
+    std::int64_t TotalSize() const;
 
 private:
     class Search;
@@ -86,7 +89,8 @@ private:
     std::vector<std::string> files_;
     std::int64_t fileCount_ = 0;
     std::int64_t dirCount_ = 0;
-    std::int64_t totalSize_ = 0;
+    std::vector<std::uint32_t> sizeWeights_;  // per entry of files_: times counted as a file
+    mutable std::optional<std::int64_t> totalSize_;
     bool abort_ = false;
 };
 

@@ -104,8 +104,8 @@ TEST(FindFile, MatchesPatternsIgnoringCaseAndSortsEachFolder) {
 
 TEST(FindFile, FileMatchedByTwoPatterns) {
     TempDir dir;
-    dir.file("a.ppt");
-    dir.file("b.ppt");
+    dir.file("a.ppt", "abc");
+    dir.file("b.ppt", "12345");
     ThhFindFile f;
     f.Directory = dir.path();
     f.Filter = "*.ppt;a.*";
@@ -114,12 +114,14 @@ TEST(FindFile, FileMatchedByTwoPatterns) {
     f.Execute();
     EXPECT_THAT(relative(f.Files(), dir.path()), ElementsAre("a.ppt", "b.ppt"));
     EXPECT_EQ(f.FileCount(), 3);
+    EXPECT_EQ(f.TotalSize(), 3 + 3 + 5);
     EXPECT_EQ(reported.size(), 3u);
 
     f.Sorted = false;
     f.Execute();
     EXPECT_THAT(relative(f.Files(), dir.path()), UnorderedElementsAre("a.ppt", "b.ppt", "a.ppt"));
     EXPECT_EQ(f.FileCount(), 3);
+    EXPECT_EQ(f.TotalSize(), 3 + 3 + 5);
 }
 
 TEST(FindFile, NamesDifferingOnlyInCaseAreBothKept) {
