@@ -1,0 +1,125 @@
+#include "shell/command_line_main.h"
+
+#include "common/console_ui.h"
+#include "common/locks.h"
+#include "common/state_folders.h"
+#include "common/version.h"
+#include "jobs/engine_conversion.h"
+#include "jobs/thh_file_finder.h"
+#include "shell/autostart.h"
+#include "shell/desktop_open.h"
+#include "shell/program_run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace pictavo::shell {
+
+namespace {
+
+/// The log box of a run without a window: standard output.
+class ConsoleLogView : public jobs::LogView {
+public:
+    void appendLogLine(const std::string& line) override {
+        std::fprintf(stdout, "%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+};
+
+std::string runningExecutable() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? executableFolder() + "pictavo" : path.string();
+}
+
+}  // namespace
+
+std::string usageText() {
+    return R"(Usage: pictavo [switches] SOURCE
+Converts presentations into pictures, one per slide, without a window.
+
+SOURCE is a file, a file mask or a folder:
+  /talks/deck.pptx    that file
+  /talks/*.pps        the matching files of /talks
+  /talks/             the *.ppt files of /talks
+  deck.ppt            deck.ppt in the current folder
+The pictures of deck.pptx go into a folder named deck beside the destination file.
+
+Switches (names in any letter case; a value is the rest of its argument):
+  /f:CODE        picture format: 17 JPG (default), 19 BMP, 16 GIF
+  /d:FOLDER      destination folder instead of the source's own folder
+  /dfn:PATTERN   destination name pattern: * is the source name; yyyy mm dd hh nn ss
+                 and the other date and time specifiers expand; \ adds a folder
+  /s             search the sub-folders of the source folder too
+  /e:WORDS       skip files whose path matches one of these ;-separated words (* and ? allowed)
+  /ef:FILE       read the exclude words from a text file
+  /p:PASSWORD    document open password
+  /plugin        run the macros of plugin.bas before and after each export
+  /pluginsave    the same, and save the source after the first macro
+  /t:N /sr:N /prf:N /prt:N   text delimiter, sheet, first and last page (carried for converters)
+  /h             accepted; no window is shown anyway
+  /?             open the help file's FAQ section (its path is printed without a desktop)
+  --help         this text        --version   the program's version
+
+Examples:
+  pictavo /f:19 /d:/srv/out /talks/deck.pptx
+  pictavo /s /e:draft;old /dfn:"*-yyyymmdd" /talks/
+
+Exit code: the number of errors of the run (0 when every file converted), at most 255.
+Errors are also written to error.log and the day's log in the state folder
+($PICTAVO_HOME, else $XDG_CONFIG_HOME/pictavo, else ~/.config/pictavo).
+)";
+}
+
+int commandLineMain(const std::vector<std::string>& arguments, jobs::ConversionEngine& engine) {
+    ConsolePrompt prompt(stderr);
+    ConsolePump pump;
+    jobs::SystemClock clock;
+    ConsoleLogView view;
+    jobs::ThhFileFinder finder(&pump);
+    CommandLineRunParts parts{engine, finder, prompt, pump, clock, &view, openHelpFaq, stateFolder(),
+                              commandLineLockPath(), folderWatchLockPath(), Autostart::defaultEntryPath(),
+                              runningExecutable()};
+    return runCommandLineProgram(arguments, parts);
+}
+
+int commandLineMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry) {
+    ConsolePrompt prompt(stderr);
+    ConsolePump pump;
+    jobs::EngineConversion engine(registry, pump, prompt);
+    return commandLineMain(arguments, engine);
+}
+
+int programMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry) {
+    auto has = [&](const char* word) { return std::find(arguments.begin(), arguments.end(), word) != arguments.end(); };
+    if (has("--help")) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (has("--version")) {
+        std::printf("%s%s\n", ProgramName, VersionText);
+        return 0;
+    }
+    switch (decideRunMode(arguments).mode) {
+    case RunMode::CommandLine:
+        try {
+            return commandLineMain(arguments, registry);
+        } catch (const std::exception& e) {
+            // Only the start-up itself (the state folder, the locks) can fail this way.
+            std::fprintf(stderr, "Error: %s\n", e.what());
+            return 1;
+        }
+    case RunMode::AutomationStart:
+        // Start-up ends before settings and formats; there is nothing to run.
+        return 0;
+    case RunMode::Interactive:
+    case RunMode::TrayOnly:
+        break;
+    }
+    std::fprintf(stderr, "%s%s: the desktop window is not part of this build; give a source to convert "
+                         "(see --help).\n", ProgramName, VersionText);
+    return 0;
+}
+
+}  // namespace pictavo::shell

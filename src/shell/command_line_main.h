@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/automation.h"
+#include "jobs/job_environment.h"
+
+#include <string>
+#include <vector>
+
+namespace pictavo::shell {
+
+/// Usage text of --help: the switches, examples and the exit code.
+std::string usageText();
+
+/// Runs a command line in this process with the console as its user interface: message boxes on
+/// standard error, log lines on standard output, the state folder and the per-user locks.
+/// Returns the exit code.
+int commandLineMain(const std::vector<std::string>& arguments, jobs::ConversionEngine& engine);
+
+/// The same with the conversion driver over the presentation program registered in registry.
+int commandLineMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry);
+
+/// The whole program without a desktop: --help, --version, then the mode the arguments ask for.
+/// Modes that need the desktop shell tell so on standard error.
+int programMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry);
+
+}  // namespace pictavo::shell

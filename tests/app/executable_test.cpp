@@ -1,0 +1,139 @@
+#include "support/temp_dir.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pictavo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::TempDir;
+
+std::string binary(const std::string& name) {
+    const char* dir = std::getenv("PICTAVO_RUNTIME_DIR");
+    return std::string(dir ? dir : ".") + "/" + name;
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+/// Runs the program in its own state, lock and configuration folders.
+struct ExecutableTest : ::testing::Test {
+    TempDir home;
+    TempDir work;
+    std::vector<std::pair<std::string, std::string>> environment{{"PICTAVO_HOME", home.path() + "state"},
+                                                                 {"XDG_RUNTIME_DIR", home.path()},
+                                                                 {"XDG_CONFIG_HOME", home.path() + "config"},
+                                                                 {"DISPLAY", ""},
+                                                                 {"WAYLAND_DISPLAY", ""}};
+
+    pid_t start(const std::string& program, const std::vector<std::string>& arguments, const std::string& tag) {
+        std::string out = home.path() + tag + ".out", err = home.path() + tag + ".err";
+        pid_t pid = fork();
+        if (pid == 0) {
+            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+            if (chdir(work.path().c_str()) != 0) _exit(127);
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(o, 1);
+            dup2(e, 2);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        return pid;
+    }
+    Outcome finish(pid_t pid, const std::string& tag) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        Outcome outcome;
+        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.out = readFile(home.path() + tag + ".out");
+        outcome.err = readFile(home.path() + tag + ".err");
+        return outcome;
+    }
+    Outcome run(const std::vector<std::string>& arguments, const std::string& program = "pictavo_fake_office") {
+        return finish(start(binary(program), arguments, "run"), "run");
+    }
+};
+
+TEST_F(ExecutableTest, HelpAndVersionConvertNothing) {
+    Outcome help = run({"--help"}, "pictavo");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Usage: pictavo"), std::string::npos);
+    EXPECT_NE(help.out.find("Exit code"), std::string::npos);
+    Outcome version = run({"--version"}, "pictavo");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "Pictavo 3.0 Build130220\n");
+    EXPECT_FALSE(fs::exists(home.path() + "state/set.ini"));
+}
+
+TEST_F(ExecutableTest, ExitCodesOfTheCommandLine) {
+    work.file("talks/deck.ppt", "slides=2\nsize=8x6\n");
+    work.file("talks/fail.pps", "open-error=The file is damaged.\n");
+    work.folder("empty");
+
+    Outcome ok = run({"/F:19", "talks/deck.ppt"});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_TRUE(fs::exists(work.path() + "talks/deck/Slide1.bmp"));
+    EXPECT_TRUE(fs::exists(work.path() + "talks/deck/Slide2.bmp"));
+    EXPECT_NE(ok.out.find("        successfully convert " + work.path() + "talks/deck.ppt to " + work.path() +
+                          "talks/deck.bmp"),
+              std::string::npos)
+        << ok.out;
+
+    Outcome failed = run({"/f:", "talks/*.pps"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.out.find("   Error, Can not convert " + work.path() + "talks/fail.pps! Error Reason is "),
+              std::string::npos)
+        << failed.out;
+
+    EXPECT_EQ(run({"empty/"}).exitCode, 1);
+    EXPECT_EQ(run({"/f:017", "talks/deck.ppt"}).exitCode, 2);
+    EXPECT_EQ(readFile(home.path() + "state/error.log"),
+              "Error, File Format 017 do not exist!\r\nError, Can not get Destination File Format!\r\n");
+    EXPECT_EQ(run({"/t:nine", "talks/deck.ppt"}).exitCode, 1);
+}
+
+TEST_F(ExecutableTest, MissingSourceFolderIsReportedOnStandardErrorWithoutWaiting) {
+    Outcome missing = run({"/s", "/d:Out", "/prf:0", "/t:9", "nowhere/deck.ppt"});
+    EXPECT_EQ(missing.exitCode, 0);
+    EXPECT_EQ(missing.err, "Error: Error, \"" + work.path() + "nowhere/\" is not exists!\n");
+    Outcome help = run({"/?"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.err.find("help.htm#Faq"), std::string::npos) << help.err;
+}
+
+TEST_F(ExecutableTest, RunsStartedTogetherFinishOneAfterTheOther) {
+    work.file("a/deck.ppt", "dialog=Update links?\n");
+    work.file("b/deck.ppt", "dialog=Update links?\n");
+    std::string trace = home.path() + "trace.txt";
+    environment.push_back({"PICTAVO_TEST_TRACE", trace});
+    environment.push_back({"PICTAVO_TEST_OPEN_MS", "300"});
+    pid_t first = start(binary("pictavo_fake_office"), {"a/deck.ppt"}, "first");
+    pid_t second = start(binary("pictavo_fake_office"), {"b/deck.ppt"}, "second");
+    EXPECT_EQ(finish(first, "first").exitCode, 0);
+    EXPECT_EQ(finish(second, "second").exitCode, 0);
+    std::vector<std::string> lines;
+    std::istringstream in(readFile(trace));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << readFile(trace);
+    // Each run's opening ends before the other's begins.
+    EXPECT_EQ(lines[0].substr(5), lines[1].substr(5));
+    EXPECT_EQ(lines[2].substr(5), lines[3].substr(5));
+    EXPECT_TRUE(lines[0].starts_with("open ") && lines[1].starts_with("done "));
+    EXPECT_TRUE(lines[2].starts_with("open ") && lines[3].starts_with("done "));
+}
+
+}  // namespace
+}  // namespace pictavo

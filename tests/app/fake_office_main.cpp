@@ -1,0 +1,41 @@
+// The program with the fake presentation program registered in place of the office, so that the
+// executable's own start-up, exit codes and locks are tested without LibreOffice.
+//
+// PICTAVO_TEST_TRACE names a file: each opening of a document with a "dialog=" line appends
+// "open <pid>", waits PICTAVO_TEST_OPEN_MS milliseconds and appends "done <pid>".
+
+#include "shell/command_line_main.h"
+#include "support/fake_presentation_program.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void trace(const char* what) {
+    if (const char* path = std::getenv("PICTAVO_TEST_TRACE")) {
+        std::ofstream(path, std::ios::app) << what << " " << getpid() << "\n";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    pictavo::automation::ServerRegistry registry;
+    auto program = pictavo::test::FakePresentationProgram::make();
+    program->registerIn(registry);
+    program->setDialogHandler([](const std::string&) {
+        trace("open");
+        const char* wait = std::getenv("PICTAVO_TEST_OPEN_MS");
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait ? std::atoi(wait) : 0));
+        trace("done");
+        return true;
+    });
+    return pictavo::shell::programMain(arguments, registry);
+}
