@@ -9,9 +9,12 @@
 #include "shell/autostart.h"
 #include "shell/desktop_open.h"
 #include "shell/program_run.h"
+#include "shell/tray_only_run.h"
+#include "watch/event_loop.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace pictavo::shell {
@@ -31,6 +34,12 @@ std::string runningExecutable() {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? executableFolder() + "pictavo" : path.string();
+}
+
+bool hasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
 }
 
 }  // namespace
@@ -62,6 +71,9 @@ Switches (names in any letter case; a value is the rest of its argument):
   /?             open the help file's FAQ section (its path is printed without a desktop)
   --help         this text        --version   the program's version
 
+Without SOURCE, "pictavo /min" on a machine without a display watches the folders of
+watcher.ini until it receives SIGTERM or SIGINT.
+
 Examples:
   pictavo /f:19 /d:/srv/out /talks/deck.pptx
   pictavo /s /e:draft;old /dfn:"*-yyyymmdd" /talks/
@@ -91,6 +103,24 @@ int commandLineMain(const std::vector<std::string>& arguments, const automation:
     return commandLineMain(arguments, engine);
 }
 
+int trayOnlyMain(const automation::ServerRegistry& registry) {
+    ConsolePrompt prompt(stderr);
+    EventLoop loop;
+    jobs::SystemClock clock;
+    ConsoleLogView view;
+    jobs::ThhFileFinder finder(&loop);
+    jobs::EngineConversion engine(registry, loop, prompt);
+    CommandLineRunParts parts{engine, finder, prompt, loop, clock, &view, openHelpFaq, stateFolder(),
+                              commandLineLockPath(), folderWatchLockPath(), Autostart::defaultEntryPath(),
+                              runningExecutable()};
+    try {
+        return runTrayOnlyProgram(parts, loop);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error: %s\n", e.what());
+        return 1;
+    }
+}
+
 int programMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry) {
     auto has = [&](const char* word) { return std::find(arguments.begin(), arguments.end(), word) != arguments.end(); };
     if (has("--help")) {
@@ -113,8 +143,10 @@ int programMain(const std::vector<std::string>& arguments, const automation::Ser
     case RunMode::AutomationStart:
         // Start-up ends before settings and formats; there is nothing to run.
         return 0;
-    case RunMode::Interactive:
     case RunMode::TrayOnly:
+        if (!hasDisplay()) return trayOnlyMain(registry);
+        break;
+    case RunMode::Interactive:
         break;
     }
     std::fprintf(stderr, "%s%s: the desktop window is not part of this build; give a source to convert "
