@@ -2,18 +2,17 @@
 
 #include "engine/automation.h"
 #include "engine/conversion_engine.h"
-#include "engine/image_output.h"
 #include "jobs/job_environment.h"
 
 namespace pictavo::jobs {
 
-/// The jobs' engine over the conversion driver, keeping the image settings the driver's picture
-/// conversion uses.
+/// The jobs' engine over the conversion driver and its automation host.
 class EngineConversion : public ConversionEngine {
 public:
-    EngineConversion(const automation::ServerRegistry& registry, MessagePump& pump, UserPrompt& prompt);
+    EngineConversion(const automation::ServerRegistry& registry, MessagePump& pump, UserPrompt& prompt)
+        : engine_(registry, pump, prompt) {}
 
-    void SetImageSettings(const engine::ImageSettings& settings) override { settings_ = settings; }
+    void SetImageSettings(const engine::ImageSettings& settings) override { engine_.SetImageSettings(settings); }
     bool EnsureHost(std::string& errorText) override { return engine_.EnsureHost(false, errorText); }
     bool ConvertDocument(const std::string& source, const std::string& destination, const std::string& formatCode,
                          const std::string& options, std::string& errorText) override {
@@ -24,7 +23,6 @@ public:
     engine::ConversionEngine& engine() { return engine_; }
 
 private:
-    engine::ImageSettings settings_;
     engine::ConversionEngine engine_;
 };
 
