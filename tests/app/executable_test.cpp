@@ -85,12 +85,16 @@ TEST_F(ExecutableTest, ExitCodesOfTheCommandLine) {
 
     Outcome ok = run({"/F:19", "talks/deck.ppt"});
     EXPECT_EQ(ok.exitCode, 0) << ok.err;
-    EXPECT_TRUE(fs::exists(work.path() + "talks/deck/Slide1.bmp"));
-    EXPECT_TRUE(fs::exists(work.path() + "talks/deck/Slide2.bmp"));
+    EXPECT_TRUE(fs::exists(work.path() + "talks/deck/Slide1.BMP"));
+    EXPECT_TRUE(fs::exists(work.path() + "talks/deck/Slide2.BMP"));
     EXPECT_NE(ok.out.find("        successfully convert " + work.path() + "talks/deck.ppt to " + work.path() +
                           "talks/deck.bmp"),
               std::string::npos)
         << ok.out;
+
+    Outcome jpg = run({"talks/deck.ppt"});
+    EXPECT_EQ(jpg.exitCode, 0) << jpg.err;
+    EXPECT_TRUE(fs::exists(work.path() + "talks/deck/Slide2.jpg"));
 
     Outcome failed = run({"/f:", "talks/*.pps"});
     EXPECT_EQ(failed.exitCode, 1);
