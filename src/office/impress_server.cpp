@@ -52,7 +52,7 @@ struct ImpressServer::Runtime {
         std::erase_if(*orphans, [](const std::unique_ptr<OfficeProcess>& p) { return p->hasEnded(); });
     }
     automation::ObjectPtr wrap(std::shared_ptr<OfficeConnection> c) {
-        c->orphans = orphans;
+        if (!c->orphans) c->orphans = orphans;
         auto session = std::make_shared<Session>();
         session->connection = std::move(c);
         return makeApplication(std::move(session));
@@ -75,7 +75,7 @@ automation::ObjectPtr ImpressServer::attach() {
     auto c = OfficeConnection::tryConnect(runtime_->uno(), settings_.pipeName);
     if (!c) throw AutomationError("No office is listening on pipe " + settings_.pipeName);
     // An office we started on this pipe and let go of is the one answering: it is ours to reap.
-    if (!runtime_->orphans->empty()) {
+    if (!c->process && !runtime_->orphans->empty()) {
         c->process = std::move(runtime_->orphans->back());
         runtime_->orphans->pop_back();
     }
@@ -85,6 +85,8 @@ automation::ObjectPtr ImpressServer::attach() {
 automation::ObjectPtr ImpressServer::create() {
     runtime_->reapOrphans();
     const auto& uno = runtime_->uno();
+    // An office of ours already answers on this pipe; a second one could not listen there.
+    if (auto c = OfficeConnection::existing(settings_.pipeName)) return runtime_->wrap(std::move(c));
 
     std::error_code ec;
     std::filesystem::create_directories(settings_.profileDir, ec);
@@ -112,7 +114,8 @@ automation::ObjectPtr ImpressServer::create() {
         bool ended = process->hasEnded();
         if (auto c = OfficeConnection::tryConnect(uno, settings_.pipeName)) {
             // A launcher that ended handed over to an office already running on this profile.
-            if (!ended) c->process = std::move(process);
+            if (!ended && !c->process) c->process = std::move(process);
+            if (process) runtime_->orphans->push_back(std::move(process));
             return runtime_->wrap(std::move(c));
         }
         if (ended)

@@ -17,11 +17,15 @@
 #include <osl/file.hxx>
 #include <rtl/bootstrap.hxx>
 
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace pictavo::office {
 
 using automation::AutomationError;
+
+Reference<css::uno::XComponentContext> bootstrapLocalUnoOnce();
 
 std::string toStd(const OUString& text) {
     rtl::OString utf8 = rtl::OUStringToOString(text, RTL_TEXTENCODING_UTF8);
@@ -51,6 +55,15 @@ css::uno::Sequence<css::beans::PropertyValue> properties(std::initializer_list<c
 }
 
 Reference<css::uno::XComponentContext> bootstrapLocalUno() {
+    // The UNO runtime is per process (its bootstrap values and type library are global); a
+    // second one beside the first breaks the first's bridges, so every server shares it.
+    static const Reference<css::uno::XComponentContext> shared = [] {
+        return bootstrapLocalUnoOnce();
+    }();
+    return shared;
+}
+
+Reference<css::uno::XComponentContext> bootstrapLocalUnoOnce() {
     // Only the base services (connector, bridge) are needed here, but every office type must be
     // known so that whatever the office sends over the bridge can be read.
     const OUString program = OUString::createFromAscii("file://" PICTAVO_LO_PROGRAM_DIR);
@@ -74,7 +87,42 @@ private:
 };
 }  // namespace
 
+namespace {
+/// A process must not hold two bridges to one office: the UNO runtime maps both to the same
+/// remote objects, and the second bridge, left without objects of its own, closes at once.
+/// Every server and application object of this process therefore shares one per pipe.
+struct LiveConnections {
+    std::mutex mutex;
+    std::map<std::string, std::weak_ptr<OfficeConnection>> byPipe;
+};
+LiveConnections& liveConnections() {
+    static LiveConnections live;
+    return live;
+}
+}  // namespace
+
+std::shared_ptr<OfficeConnection> OfficeConnection::existing(const std::string& pipeName) {
+    auto& live = liveConnections();
+    std::lock_guard lock(live.mutex);
+    auto it = live.byPipe.find(pipeName);
+    if (it == live.byPipe.end()) return nullptr;
+    auto c = it->second.lock();
+    return c && !c->lost() ? c : nullptr;
+}
+
 std::shared_ptr<OfficeConnection> OfficeConnection::tryConnect(const Reference<css::uno::XComponentContext>& local,
+                                                               const std::string& pipeName) {
+    if (auto c = existing(pipeName)) return c;
+    auto& live = liveConnections();
+    auto c = connectNew(local, pipeName);
+    if (c) {
+        std::lock_guard lock(live.mutex);
+        live.byPipe[pipeName] = c;
+    }
+    return c;
+}
+
+std::shared_ptr<OfficeConnection> OfficeConnection::connectNew(const Reference<css::uno::XComponentContext>& local,
                                                                const std::string& pipeName) {
     Reference<css::connection::XConnection> link;
     try {

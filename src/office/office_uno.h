@@ -44,9 +44,12 @@ Reference<css::uno::XComponentContext> bootstrapLocalUno();
 /// One URP bridge to one office, and the office process when we started it.
 class OfficeConnection {
 public:
-    /// Connects once; empty when nothing answers on the pipe.
+    /// The live connection of this process to the office on the pipe, else a new one after a
+    /// single attempt; empty when nothing answers.
     static std::shared_ptr<OfficeConnection> tryConnect(const Reference<css::uno::XComponentContext>& local,
                                                         const std::string& pipeName);
+    /// The live connection of this process to the office on the pipe, if there is one.
+    static std::shared_ptr<OfficeConnection> existing(const std::string& pipeName);
     ~OfficeConnection();
 
     Reference<css::uno::XComponentContext> context;
@@ -67,6 +70,8 @@ public:
 
 private:
     OfficeConnection() = default;
+    static std::shared_ptr<OfficeConnection> connectNew(const Reference<css::uno::XComponentContext>& local,
+                                                        const std::string& pipeName);
     Reference<css::lang::XComponent> bridge_;
     Reference<css::uno::XInterface> versionAccess_;
     std::shared_ptr<std::atomic<bool>> lost_ = std::make_shared<std::atomic<bool>>(false);

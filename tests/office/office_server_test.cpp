@@ -1,6 +1,9 @@
 // Real decks through one real office, shared by every case of this binary.
 
 #include "office_test_support.h"
+#include "common/paths.h"
+#include "engine/conversion_engine.h"
+#include "support/fake_ui_host.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
@@ -294,6 +297,35 @@ TEST(Office, MacrosInsideADocumentNeverRun) {
     runPlugin(office->app, p, dir.file("autorun.bas", body), "AutoRun");
     p->call("Close");
     EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
+TEST(Office, TheEngineConvertsThroughThisServerWithThePlugin) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    // Same pipe as the shared office, so the engine attaches to it and leaves it running.
+    automation::ServerRegistry registry;
+    registry.add(office::ProgId, std::make_shared<office::ImpressServer>(office->server->settings()));
+    FakeMessagePump pump;
+    FakeUserPrompt prompt;
+    engine::EngineParts parts;
+    parts.convertExportedPictures = [](const std::string&) {};
+    parts.pluginFolders = [] { return std::vector<std::string>{paths::folderOf(pluginPath())}; };
+    engine::ConversionEngine engine(registry, pump, prompt, parts);
+
+    const std::string deck = copyOf(dir, "oxs-presentation.potx");
+    const std::string original = readFile(deck);
+    dir.folder("out");
+    std::string error;
+    ASSERT_TRUE(engine.ConvertDocument(deck, dir.path() + "out/deck.bmp", "19", "\r\nrunplugin", error)) << error;
+    EXPECT_EQ(slidePictures(dir.path() + "out/deck").size(), 3u);
+    EXPECT_NE(readFile(dir.path() + "out/deck/deck.log").find("successfully convert"), std::string::npos);
+    EXPECT_EQ(readFile(deck), original) << "without runpluginsave the source stays as it was";
+
+    EXPECT_FALSE(engine.ConvertDocument(fixturesDir() + "bad-tika-password-tika.pptx", dir.path() + "out/bad.bmp", "19",
+                                        "", error));
+    EXPECT_NE(error.find("password"), std::string::npos) << error;
+    engine.ReleaseHost();
+    EXPECT_FALSE(office->app->get("Version").toText().empty()) << "an attached office stays running";
 }
 
 }  // namespace
