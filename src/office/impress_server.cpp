@@ -42,6 +42,7 @@ struct ImpressServer::Runtime {
     std::shared_ptr<std::vector<std::unique_ptr<OfficeProcess>>> orphans =
         std::make_shared<std::vector<std::unique_ptr<OfficeProcess>>>();
     int lastPid = -1;
+    std::chrono::milliseconds callLimit{std::chrono::minutes(10)};
 
     const Reference<css::uno::XComponentContext>& uno() {
         if (!local.is()) local = bootstrapLocalUno();
@@ -53,6 +54,7 @@ struct ImpressServer::Runtime {
     }
     automation::ObjectPtr wrap(std::shared_ptr<OfficeConnection> c) {
         if (!c->orphans) c->orphans = orphans;
+        c->callLimit = callLimit;
         auto session = std::make_shared<Session>();
         session->connection = std::move(c);
         return makeApplication(std::move(session));
@@ -61,6 +63,7 @@ struct ImpressServer::Runtime {
 
 ImpressServer::ImpressServer(OfficeSettings settings)
     : settings_(std::move(settings)), runtime_(std::make_shared<Runtime>()) {
+    runtime_->callLimit = settings_.callTimeout;
     // Writing to the pipe of an office that has just died must be an error, not the end of us.
     struct sigaction current {};
     if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
@@ -76,7 +79,7 @@ automation::ObjectPtr ImpressServer::attach() {
     if (!c) throw AutomationError("No office is listening on pipe " + settings_.pipeName);
     // An office we started on this pipe and let go of is the one answering: it is ours to reap.
     if (!c->process && !runtime_->orphans->empty()) {
-        c->process = std::move(runtime_->orphans->back());
+        c->adopt(std::move(runtime_->orphans->back()));
         runtime_->orphans->pop_back();
     }
     return runtime_->wrap(std::move(c));
@@ -114,7 +117,7 @@ automation::ObjectPtr ImpressServer::create() {
         bool ended = process->hasEnded();
         if (auto c = OfficeConnection::tryConnect(uno, settings_.pipeName)) {
             // A launcher that ended handed over to an office already running on this profile.
-            if (!ended && !c->process) c->process = std::move(process);
+            if (!ended && !c->process) c->adopt(std::move(process));
             if (process) runtime_->orphans->push_back(std::move(process));
             return runtime_->wrap(std::move(c));
         }

@@ -21,6 +21,8 @@ struct OfficeSettings {
     /// The private profile folder of the office we start; never the user's own profile.
     std::string profileDir;
     std::chrono::seconds startTimeout{60};
+    /// Longest time one call may take; an office that does not answer by then is stopped.
+    std::chrono::milliseconds callTimeout{std::chrono::minutes(10)};
 };
 
 /// Defaults, overridden by PICTAVO_SOFFICE, PICTAVO_OFFICE_PIPE and PICTAVO_OFFICE_PROFILE.

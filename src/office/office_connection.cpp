@@ -17,7 +17,10 @@
 #include <osl/file.hxx>
 #include <rtl/bootstrap.hxx>
 
+#include <condition_variable>
+#include <csignal>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <thread>
 
@@ -87,6 +90,43 @@ private:
 };
 }  // namespace
 
+struct OfficeConnection::Watchdog {
+    std::mutex mutex;
+    std::condition_variable wake;
+    int depth = 0;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    bool stop = false;
+    bool fired = false;
+    int pid = -1;
+    Reference<css::lang::XComponent> bridge;
+    std::shared_ptr<std::atomic<bool>> lost;
+    std::thread thread;
+
+    void run() {
+        std::unique_lock lock(mutex);
+        while (!stop) {
+            if (!deadline) {
+                wake.wait(lock, [&] { return stop || deadline; });
+                continue;
+            }
+            auto until = *deadline;
+            if (wake.wait_until(lock, until, [&] { return stop || !deadline || *deadline != until; })) continue;
+            fired = true;
+            deadline.reset();
+            *lost = true;
+            if (pid > 0) ::kill(-pid, SIGKILL);
+            Reference<css::lang::XComponent> b = bridge;
+            lock.unlock();
+            // Drops the pending call with a failure, also for an office that is not ours to kill.
+            try {
+                if (b.is()) b->dispose();
+            } catch (...) {
+            }
+            lock.lock();
+        }
+    }
+};
+
 namespace {
 /// A process must not hold two bridges to one office: the UNO runtime maps both to the same
 /// remote objects, and the second bridge, left without objects of its own, closes at once.
@@ -133,9 +173,12 @@ std::shared_ptr<OfficeConnection> OfficeConnection::connectNew(const Reference<c
         throw AutomationError("Cannot reach the office on pipe " + pipeName + ": " + toStd(e.Message));
     }
     std::shared_ptr<OfficeConnection> c(new OfficeConnection);
+    c->watchdog_ = std::make_shared<Watchdog>();
+    c->watchdog_->lost = c->lost_;
     try {
         auto bridge = css::bridge::BridgeFactory::create(local)->createBridge(OUString(), "urp", link, nullptr);
         c->bridge_.set(bridge, UNO_QUERY_THROW);
+        c->watchdog_->bridge = c->bridge_;
         c->bridge_->addEventListener(new BridgeWatch(c->lost_));
         c->context.set(bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY);
         if (!c->context.is()) return nullptr;
@@ -153,7 +196,46 @@ std::shared_ptr<OfficeConnection> OfficeConnection::connectNew(const Reference<c
     return c;
 }
 
+void OfficeConnection::adopt(std::unique_ptr<OfficeProcess> p) {
+    process = std::move(p);
+    if (watchdog_ && process) {
+        std::lock_guard lock(watchdog_->mutex);
+        watchdog_->pid = process->pid();
+    }
+}
+
+bool OfficeConnection::timedOut() const {
+    std::lock_guard lock(watchdog_->mutex);
+    return watchdog_->fired;
+}
+
+OfficeConnection::CallGuard::CallGuard(OfficeConnection& c) : c_(c) {
+    auto& w = *c_.watchdog_;
+    std::lock_guard lock(w.mutex);
+    if (w.depth++ == 0) {
+        if (!w.thread.joinable()) w.thread = std::thread([&w] { w.run(); });
+        w.deadline = std::chrono::steady_clock::now() + c_.callLimit;
+        w.wake.notify_one();
+    }
+}
+
+OfficeConnection::CallGuard::~CallGuard() {
+    auto& w = *c_.watchdog_;
+    std::lock_guard lock(w.mutex);
+    if (--w.depth == 0) {
+        w.deadline.reset();
+        w.wake.notify_one();
+    }
+}
+
 OfficeConnection::~OfficeConnection() {
+    {
+        std::lock_guard lock(watchdog_->mutex);
+        watchdog_->stop = true;
+        watchdog_->bridge.clear();
+        watchdog_->wake.notify_one();
+    }
+    if (watchdog_->thread.joinable()) watchdog_->thread.join();
     release();
     if (process && !process->hasEnded() && orphans) orphans->push_back(std::move(process));
 }
@@ -168,6 +250,10 @@ std::string OfficeConnection::version() {
 void OfficeConnection::release() {
     Reference<css::lang::XComponent> bridge;
     std::swap(bridge, bridge_);
+    if (watchdog_) {
+        std::lock_guard lock(watchdog_->mutex);
+        watchdog_->bridge.clear();
+    }
     versionAccess_.clear();
     desktop.clear();
     factory.clear();
@@ -218,7 +304,13 @@ void rethrowAsAutomationError(Session& session) {
         c.markLost();
         if (c.process) c.process->hasEnded();
         std::string text = "The office stopped responding";
-        if (c.process && c.process->hasEnded()) text = "The office ended unexpectedly (" + c.process->endText() + ")";
+        if (c.timedOut())
+            text = "The office did not answer within " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(c.callLimit).count()) +
+                   " s and was stopped";
+        else if (c.process && c.process->hasEnded())
+            text = "The office ended unexpectedly (" + c.process->endText() + ")";
+        if (c.timedOut()) return text;
         if (!detail.isEmpty()) text += ": " + toStd(detail);
         return text;
     };

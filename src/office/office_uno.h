@@ -16,6 +16,7 @@
 #include <rtl/ustring.hxx>
 
 #include <atomic>
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -56,6 +57,25 @@ public:
     Reference<css::lang::XMultiComponentFactory> factory;
     Reference<css::frame::XDesktop2> desktop;
     std::unique_ptr<OfficeProcess> process;
+    /// Takes over the office process we started.
+    void adopt(std::unique_ptr<OfficeProcess> p);
+    /// Longest time one call may take before the office counts as hung.
+    std::chrono::milliseconds callLimit{std::chrono::minutes(10)};
+
+    /// Bounds the calls made while it lives: an office that does not answer within callLimit
+    /// is stopped (our process is killed, the bridge dropped), so the call fails instead of
+    /// waiting forever.
+    class CallGuard {
+    public:
+        explicit CallGuard(OfficeConnection& c);
+        ~CallGuard();
+        CallGuard(const CallGuard&) = delete;
+        CallGuard& operator=(const CallGuard&) = delete;
+
+    private:
+        OfficeConnection& c_;
+    };
+    bool timedOut() const;
     /// Where a still-running process of ours goes when the connection is dropped, to be reaped later.
     std::shared_ptr<std::vector<std::unique_ptr<OfficeProcess>>> orphans;
 
@@ -75,6 +95,8 @@ private:
     Reference<css::lang::XComponent> bridge_;
     Reference<css::uno::XInterface> versionAccess_;
     std::shared_ptr<std::atomic<bool>> lost_ = std::make_shared<std::atomic<bool>>(false);
+    struct Watchdog;
+    std::shared_ptr<Watchdog> watchdog_;
 };
 
 /// An opened presentation as the objects see it.
@@ -111,6 +133,7 @@ template <class F>
 auto guarded(Session& session, F&& f) -> decltype(f()) {
     if (session.connection->lost())
         throw automation::AutomationError("The office is no longer running");
+    OfficeConnection::CallGuard bounded(*session.connection);
     try {
         return f();
     } catch (const automation::AutomationError&) {

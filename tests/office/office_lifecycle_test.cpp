@@ -96,6 +96,26 @@ TEST(OfficeLifecycle, AKilledOfficeFailsItsCallsAndTheNextStartConvertsAgain) {
     app->call("Quit");
 }
 
+TEST(OfficeLifecycle, AnOfficeThatStopsAnsweringIsStoppedAndReplaced) {
+    TempDir dir;
+    auto settings = privateOfficeSettings(dir.path());
+    settings.callTimeout = std::chrono::seconds(2);
+    office::ImpressServer server(settings);
+    ObjectPtr app = server.create();
+    const int pid = server.lastStartedProcess();
+    ::kill(-pid, SIGSTOP);  // hung: alive, but never answers
+    try {
+        app->get("Version");
+        ADD_FAILURE() << "a hung office answered";
+    } catch (const AutomationError& e) {
+        EXPECT_NE(std::string(e.what()).find("did not answer"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(reaped(pid));
+    app = server.create();
+    EXPECT_FALSE(app->get("Version").toText().empty());
+    app->call("Quit");
+}
+
 TEST(OfficeLifecycle, AMissingOfficeProgramFailsAtOnce) {
     TempDir dir;
     auto settings = privateOfficeSettings(dir.path());
