@@ -179,6 +179,9 @@ std::shared_ptr<OfficeConnection> OfficeConnection::connectNew(const Reference<c
         auto bridge = css::bridge::BridgeFactory::create(local)->createBridge(OUString(), "urp", link, nullptr);
         c->bridge_.set(bridge, UNO_QUERY_THROW);
         c->watchdog_->bridge = c->bridge_;
+        // An office that accepts the pipe but never answers (hung) must not hold us forever.
+        c->callLimit = std::chrono::seconds(60);
+        CallGuard bounded(*c);
         c->bridge_->addEventListener(new BridgeWatch(c->lost_));
         c->context.set(bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY);
         if (!c->context.is()) return nullptr;
