@@ -1,0 +1,90 @@
+// "/min" without a display through the real executable (with the fake presentation program):
+// decks dropped into a watched folder are converted, and SIGTERM ends the run cleanly.
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace pictavo {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using test::readFile;
+using test::TempDir;
+
+std::string binary(const std::string& name) {
+    const char* dir = std::getenv("PICTAVO_RUNTIME_DIR");
+    return std::string(dir ? dir : ".") + "/" + name;
+}
+
+/// The exit code, or -1 when the run did not end within limit (it is killed then).
+int waitExit(pid_t child, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(TrayOnlyExecutable, ConvertsDroppedDecksUntilSigterm) {
+    TempDir home, in, out;
+    const std::string state = home.folder("state");
+    const std::string ini = "record count2=1\r\n1\r\n" + in.path() + "\r\n" + out.path() +
+                            "\r\n*.ppt;*.pptx;*.pps\r\nNo\r\n19=BMP Files(*.bmp)\r\n";
+    test::writeFile(state + "watcher.ini", ini);
+
+    const std::string program = binary("pictavo_fake_office");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("PICTAVO_HOME", state.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home.path() + "config").c_str(), 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        int o = open((home.path() + "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open((home.path() + "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(o, 1);
+        dup2(e, 2);
+        execl(program.c_str(), program.c_str(), "/min", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    // The watch starts a moment after the program does: drop decks until one is converted.
+    std::string converted;
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    for (int n = 0; converted.empty() && std::chrono::steady_clock::now() < deadline; ++n) {
+        test::writeFile(in.path() + "deck" + std::to_string(n) + ".ppt", "slides=2\nsize=8x6\n");
+        for (int wait = 0; wait < 30 && converted.empty(); ++wait) {
+            std::this_thread::sleep_for(10ms);
+            for (int k = 0; k <= n; ++k)
+                if (fs::exists(out.path() + "deck" + std::to_string(k) + "/Slide2.BMP"))
+                    converted = in.path() + "deck" + std::to_string(k) + ".ppt";
+        }
+    }
+    ASSERT_FALSE(converted.empty()) << readFile(home.path() + "err.txt");
+    ASSERT_EQ(kill(child, SIGTERM), 0);
+    EXPECT_EQ(waitExit(child, 30s), 0) << readFile(home.path() + "err.txt");
+    EXPECT_EQ(readFile(state + "watcher.ini"), ini);
+    EXPECT_NE(readFile(home.path() + "out.txt").find("successfully convert " + converted), std::string::npos)
+        << readFile(home.path() + "out.txt");
+}
+
+}  // namespace
+}  // namespace pictavo
