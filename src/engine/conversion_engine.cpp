@@ -158,6 +158,11 @@ ConversionEngine::ConversionEngine(const automation::ServerRegistry& registry, M
             return std::make_unique<SendKeyWatchdog>(*parts_.windows, *parts_.processes);
         };
     }
+    if (!parts_.convertExportedPictures) {
+        parts_.convertExportedPictures = [this](const std::string& destination) {
+            ConvertExportedPictures(destination, imageSettings_);
+        };
+    }
     if (!parts_.tempConverterPath) parts_.tempConverterPath = [](const std::string& path) { return TempConverterPath(path); };
     if (!parts_.convertTextSource) {
         parts_.convertTextSource = [this](const std::string& source, const std::string& html) {
@@ -349,7 +354,7 @@ bool ConversionEngine::ConvertDocument(const std::string& sourcePath, const std:
 
         pump_.processPendingMessages();
         document->call("Close");
-        if (parts_.convertExportedPictures) parts_.convertExportedPictures(destination);
+        parts_.convertExportedPictures(destination);
     } catch (const std::exception& e) {
         closeIgnoringFailure(document);
         errorText = e.what();

@@ -433,8 +433,8 @@ TEST_F(ConversionEngineTest, TextConverterFailureEndsBeforeTheOpen) {
     EXPECT_EQ(program->countCalls("Presentations.Open"), 0);
 }
 
-TEST_F(ConversionEngineTest, WithItsOwnWatchdogTheEngineAnswersADialogDuringTheOpen) {
-    // The real watchdog over an in-memory window system.
+TEST_F(ConversionEngineTest, WithItsOwnPartsTheEngineAnswersADialogAndWritesJpgPictures) {
+    // The real watchdog over an in-memory window system, and the real image output.
     constexpr int OfficePid = 4242;
     test::FakeWindowSystem windows;
     test::FakeProcessTable processes{{{OfficePid, "soffice.bin"}}};
@@ -454,6 +454,10 @@ TEST_F(ConversionEngineTest, WithItsOwnWatchdogTheEngineAnswersADialogDuringTheO
     std::string source = doc("deck.ppt", "slides=2\nsize=96x72\ndialog=This file needs repair\n");
     ASSERT_TRUE(own.ConvertDocument(source, out + "deck.jpg", "17", DefaultOptions, error)) << error;
     EXPECT_EQ(pressed, "Cancel");
+    for (const char* name : {"Slide1", "Slide2"}) {
+        EXPECT_TRUE(fs::exists(out + "deck/" + name + ".jpg")) << name;
+        EXPECT_FALSE(fs::exists(out + "deck/" + name + ".BMP")) << name;
+    }
     EXPECT_THAT(readFile(out + "deck/deck.log"), HasSubstr("successfully convert"));
 }
 
