@@ -22,6 +22,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace pictavo::engine {
@@ -184,15 +187,21 @@ ConversionEngine::ConversionEngine(const automation::ServerRegistry& registry, M
 }
 
 void ConversionEngine::writeResultLine(const std::string& destination, const std::string& line) {
-    std::FILE* file = std::fopen(ResultFilePath(destination).c_str(), "wb");
-    if (!file) return;  // no export folder yet: nothing to write into
-    bool ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
-    int savedErrno = errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
+    // Export folders may lie in folders others can write to: never follow a planted link.
+    int fd = ::open(ResultFilePath(destination).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return;  // no export folder yet: nothing to write into
+    int failure = 0;
+    for (size_t done = 0; done < line.size();) {
+        ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failure = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<size_t>(n);
     }
-    if (!ok) prompt_.showMessage(ProgramName, std::strerror(savedErrno), MessageIcon::None);
+    if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
+    if (failure != 0) prompt_.showMessage(ProgramName, std::strerror(failure), MessageIcon::None);
 }
 
 std::string ConversionEngine::makeBracketCopy(const std::string& source, const std::string& substituted) {

@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -355,13 +358,32 @@ TEST_F(ConversionEngineTest, LaterSaveStageFailuresWriteTheFailureLine) {
 }
 
 TEST_F(ConversionEngineTest, ResultLineThatCannotBeWrittenIsShownAndTheConversionStands) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    fs::create_directories(out + "deck");
-    fs::create_symlink("/dev/full", out + "deck/deck.log");
-    ASSERT_TRUE(convert(doc("deck.ppt"), out + "deck.jpg")) << error;
+    // A file-size limit of a few bytes, set once the pictures exist, makes the line's write fail.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    engine().parts().convertExportedPictures = [&](const std::string&) {
+        rlimit small = saved;
+        small.rlim_cur = 8;
+        setrlimit(RLIMIT_FSIZE, &small);
+    };
+    bool ok = convert(doc("deck.ppt"), out + "deck.jpg");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_TRUE(ok) << error;
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_EQ(prompt.shown[0].caption, "Pictavo");
-    EXPECT_EQ(prompt.shown[0].text, std::strerror(ENOSPC));
+    EXPECT_EQ(prompt.shown[0].text, std::strerror(EFBIG));
+}
+
+TEST_F(ConversionEngineTest, ResultFileIsNotWrittenThroughAPlantedLink) {
+    std::string victim = dir.file("victim.txt", "precious");
+    fs::create_directories(out + "deck");
+    fs::create_symlink(victim, out + "deck/deck.log");
+    ASSERT_TRUE(convert(doc("deck.ppt"), out + "deck.jpg")) << error;
+    EXPECT_EQ(readFile(victim), "precious");
+    EXPECT_TRUE(prompt.shown.empty());
 }
 
 TEST_F(ConversionEngineTest, StaleDestinationFileIsDeletedBeforeTheExport) {
