@@ -7,6 +7,7 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/document/BrokenPackageRequest.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/NoSuchFilterRequest.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/document/XDocumentProperties.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
@@ -54,6 +55,8 @@ public:
                 reason = "it is password-protected";
             else if (what.has<css::document::BrokenPackageRequest>())
                 reason = "it is damaged";
+            else if (what.has<css::document::NoSuchFilterRequest>())
+                reason = "no installed part of the office reads this kind of file";
             else if (css::ucb::InteractiveIOException io; what >>= io)
                 reason = "it cannot be read (input/output error " + std::to_string(static_cast<int>(io.Code)) + ")";
         }
@@ -287,7 +290,15 @@ std::shared_ptr<Document> openDocument(Session& session, const std::string& requ
     doc->model = model;
     doc->path = path;
     doc->readOnly = readOnly;
-    if (!Reference<css::drawing::XDrawPagesSupplier>(model, UNO_QUERY).is()) {
+    // Spreadsheets have draw pages too (one shape layer per sheet); only presentations and
+    // drawings have pages that are the document.
+    bool pages = guarded(session, [&] {
+        Reference<css::lang::XServiceInfo> info(model, UNO_QUERY);
+        return info.is() && Reference<css::drawing::XDrawPagesSupplier>(model, UNO_QUERY).is() &&
+               (info->supportsService("com.sun.star.presentation.PresentationDocument") ||
+                info->supportsService("com.sun.star.drawing.DrawingDocument"));
+    });
+    if (!pages) {
         std::string kind = guarded(session, [&] { return kindOf(model); });
         try {
             closeDocument(session, *doc);

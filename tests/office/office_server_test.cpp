@@ -183,16 +183,27 @@ TEST(Office, SaveAsRefusesOtherFormatsAndReplacesEarlierPictures) {
         << "a closed presentation";
 }
 
-TEST(Office, NotAPresentationIsRefused) {
+TEST(Office, WhatIsNotAPresentationIsRefusedWithAReason) {
+    PICTAVO_REQUIRE_FIXTURES();
     TempDir dir;
-    std::string text = dir.file("notes.txt", "just some text\n");
-    try {
-        openDeck(office->app, text, true);
-        ADD_FAILURE() << "a text file opened as a presentation";
-    } catch (const AutomationError& e) {
-        EXPECT_NE(std::string(e.what()).find("not a presentation"), std::string::npos) << e.what();
+    // A spreadsheet the office reads, a text it has no reader for here, bytes it does not know.
+    const std::vector<std::string> sources = {
+        fixturesDir() + "tika-testlotus123.wk1",
+        dir.file("notes.txt", "just some text\n"),
+        dir.file("garbage.pptx", std::string("\x01\x02\x03\x04\xff\xfe\x00\x10", 8) + std::string(4000, '\x07')),
+        dir.path() + "missing.pptx",
+    };
+    for (const auto& source : sources) {
+        try {
+            openDeck(office->app, source, true);
+            ADD_FAILURE() << source << " opened as a presentation";
+        } catch (const AutomationError& e) {
+            std::string why = e.what();
+            EXPECT_NE(why.find(source), std::string::npos) << why;
+            EXPECT_GT(why.size(), source.size() + 20) << "no reason given: " << why;
+            std::printf("  %s\n", why.c_str());
+        }
     }
-    EXPECT_THROW(openDeck(office->app, dir.path() + "missing.pptx", true), AutomationError);
 }
 
 std::string pluginPath() {
