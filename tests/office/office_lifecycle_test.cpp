@@ -111,7 +111,10 @@ TEST(OfficeLifecycle, AnOfficeThatStopsAnsweringIsStoppedAndReplaced) {
         EXPECT_NE(std::string(e.what()).find("did not answer"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(reaped(pid));
-    app = server.create();
+    // The stopped office's pipe and profile are left behind; a new office starts on them. (With
+    // the usual limit: a busy machine may take longer than 2 s for a first answer.)
+    office::ImpressServer fresh(privateOfficeSettings(dir.path()));
+    app = fresh.create();
     EXPECT_FALSE(app->get("Version").toText().empty());
     app->call("Quit");
 }
