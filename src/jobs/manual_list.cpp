@@ -23,6 +23,11 @@ int compareIgnoringAsciiCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string ModifyTimeText(TimePoint when, const DateTimeLocale& locale) {
+    DateTime local = dateTimeOf(when);
+    return FormatDateTime(locale.shortDateFormat, local, locale) + "  " + FormatDateTime(locale.shortTimeFormat, local, locale);
+}
+
 std::string FolderOptionsText(bool includeSubFolders, const std::string& filter, const std::string& excludeWords) {
     std::string text(includeSubFolders ? ConvertSubFoldersWord : NoConvertSubFoldersWord);
     text += "(" + filter + ")";

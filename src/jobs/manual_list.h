@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/date_format.h"
 #include "common/ui_host.h"
 #include "jobs/clock.h"
 
@@ -29,6 +30,9 @@ struct ManualListRow {
     /// The texts of the columns in order, the path first.
     std::vector<std::string> columns() const { return {path, rule, folderOptions, typeName, size, modifyTime}; }
 };
+
+/// The "Modify Time" text: the short date, two spaces, the time without seconds, in the locale's formats.
+std::string ModifyTimeText(TimePoint when, const DateTimeLocale& locale);
 
 /// "Convert" or "No Convert", the filter in parentheses, and the exclude words between arrows when given.
 std::string FolderOptionsText(bool includeSubFolders, const std::string& filter, const std::string& excludeWords);

@@ -48,7 +48,9 @@ int runCommandLineProgram(const std::vector<std::string>& arguments, CommandLine
                              jobs::patternExpander(systemDateTimeLocale()),
                              [](const std::string& path) { return FileInUse(path); },
                              {}};
-    jobs::ManualList list({parts.prompt, {}, {}});
+    jobs::ManualList list({parts.prompt, {}, [locale = systemDateTimeLocale()](jobs::TimePoint when) {
+                               return jobs::ModifyTimeText(when, locale);
+                           }});
     jobs::BatchRunner runner(env, list, parts.finder);
 
     if (std::string error = engine::BuildFormatTable(formats); !error.empty()) {

@@ -45,6 +45,14 @@ TEST_F(ManualListTest, RowsOfFilesAndFolders) {
     EXPECT_EQ(list.statusText(), "");
 }
 
+TEST(ModifyTime, ShortDateTwoSpacesAndTimeWithoutSeconds) {
+    test::FixedClock clock(2024, 12, 3, 21, 5, 7);
+    DateTimeLocale locale = DateTimeLocale::english();
+    locale.shortDateFormat = "dd.mm.yyyy";
+    locale.shortTimeFormat = "hh:nn";
+    EXPECT_EQ(ModifyTimeText(clock.now(), locale), "03.12.2024  21:05");
+}
+
 TEST_F(ManualListTest, MissingPathsAndLockFiles) {
     EXPECT_FALSE(list.AddManualRow(true, dir.path() + "gone.ppt", false, "", "", "Same File Path"));
     ASSERT_EQ(prompt.boxes.size(), 1u);

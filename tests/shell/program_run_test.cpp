@@ -52,12 +52,17 @@ TEST_F(CommandLineRun, FormatSwitchValues) {
     std::string deck = work.file("deck.ppt");
     EXPECT_EQ(run({"/f:", deck}), 0);
     EXPECT_EQ(engine.calls.at(0).formatCode, "17");
+    EXPECT_EQ(run({"/F:16", deck}), 0);
+    EXPECT_EQ(run({"/F:17", deck}), 0);
+    EXPECT_EQ(engine.calls.at(1).formatCode, "16");
+    EXPECT_EQ(engine.calls.at(2).formatCode, "17");
 
     engine.calls.clear();
     EXPECT_EQ(run({"/f:017", deck}), 2);
     EXPECT_TRUE(engine.calls.empty());
     EXPECT_EQ(errorLog(), "Error, File Format 017 do not exist!\r\nError, Can not get Destination File Format!\r\n");
-    EXPECT_EQ(engine.ensureCalls, 1);
+    // The run ended before its batch: the program was not even started.
+    EXPECT_EQ(engine.ensureCalls, 3);
 
     EXPECT_EQ(run({"/t:x", deck}), 1);
     EXPECT_EQ(errorLog(), "Error, Source Text File Delimited Format must be integer!\r\n");
