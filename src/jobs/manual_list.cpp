@@ -35,6 +35,13 @@ std::string FolderOptionsText(bool includeSubFolders, const std::string& filter,
     return text;
 }
 
+std::string AddFoldersFilter(const std::string& typed) {
+    std::string filter = typed;
+    for (char& c : filter)
+        if (c == ';' || c == ',') c = '\n';
+    return filter;
+}
+
 bool ManualList::AddManualRow(bool checked, const std::string& path, bool includeSubFolders,
                               const std::string& excludeWords, const std::string& filter, const std::string& rule) {
     struct stat info{};

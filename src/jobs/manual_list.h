@@ -37,6 +37,9 @@ std::string ModifyTimeText(TimePoint when, const DateTimeLocale& locale);
 /// "Convert" or "No Convert", the filter in parentheses, and the exclude words between arrows when given.
 std::string FolderOptionsText(bool includeSubFolders, const std::string& filter, const std::string& excludeWords);
 
+/// The filter of "Add Folders": every ";" and "," of the typed text becomes a line break.
+std::string AddFoldersFilter(const std::string& typed);
+
 /// The services a row's texts come from; the desktop shell answers the type name from the MIME database.
 struct ManualListServices {
     UserPrompt& prompt;

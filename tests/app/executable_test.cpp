@@ -92,6 +92,11 @@ TEST_F(ExecutableTest, ExitCodesOfTheCommandLine) {
               std::string::npos)
         << ok.out;
 
+    Outcome jpg = run({"talks/deck.ppt"});
+    EXPECT_EQ(jpg.exitCode, 0) << jpg.err;
+    EXPECT_TRUE(fs::exists(work.path() + "talks/deck/Slide2.jpg"));
+    EXPECT_FALSE(fs::exists(work.path() + "talks/deck/Slide2.BMP"));
+
     Outcome failed = run({"/f:", "talks/*.pps"});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_NE(failed.out.find("   Error, Can not convert " + work.path() + "talks/fail.pps! Error Reason is "),

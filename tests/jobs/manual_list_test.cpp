@@ -53,6 +53,10 @@ TEST(ModifyTime, ShortDateTwoSpacesAndTimeWithoutSeconds) {
     EXPECT_EQ(ModifyTimeText(clock.now(), locale), "03.12.2024  21:05");
 }
 
+TEST(AddFolders, FilterSeparatorsBecomeLineBreaksAndBlanksStay) {
+    EXPECT_EQ(AddFoldersFilter("*.ppt, *.pps;*.odp"), "*.ppt\n *.pps\n*.odp");
+}
+
 TEST_F(ManualListTest, MissingPathsAndLockFiles) {
     EXPECT_FALSE(list.AddManualRow(true, dir.path() + "gone.ppt", false, "", "", "Same File Path"));
     ASSERT_EQ(prompt.boxes.size(), 1u);
