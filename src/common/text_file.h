@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace pictavo {
 
@@ -11,5 +12,8 @@ std::string readTextFileSkippingBom(const std::string& path);
 
 /// The text without a leading byte-order mark of the three kinds above.
 std::string stripByteOrderMark(std::string text);
+
+/// The lines of a text; CR, LF and CR LF all end a line, and a last line without an end counts.
+std::vector<std::string> splitLines(const std::string& text);
 
 }  // namespace pictavo

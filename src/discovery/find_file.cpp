@@ -1,5 +1,6 @@
 #include "discovery/find_file.h"
 
+#include "common/ascii_case.h"
 #include "common/mask_match.h"
 #include "common/paths.h"
 
@@ -19,12 +20,7 @@
 namespace pictavo {
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text) c = lowerAscii(c);
-    return text;
-}
+char lowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 /// Splits at every ";"; an empty text gives no words, otherwise n separators give n + 1 words.
 std::vector<std::string> splitWords(const std::string& text) {
@@ -49,7 +45,7 @@ bool containsAnyWord(const std::string& lowered, const std::vector<std::string>&
 /// Case-insensitive order for names and paths; "/" sorts first so a folder's sub-folders
 /// follow it directly. Names equal but for case are kept apart by their bytes.
 struct PathLess {
-    static int key(char c) { return c == '/' ? 0 : static_cast<unsigned char>(lowerAscii(c)) + 1; }
+    static int key(char c) { return c == '/' ? 0 : static_cast<unsigned char>(lowerChar(c)) + 1; }
     bool operator()(const std::string& a, const std::string& b) const {
         std::size_t n = std::min(a.size(), b.size());
         // Equal bytes have equal keys, so the shared folder part needs no key-by-key walk.

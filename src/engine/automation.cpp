@@ -1,5 +1,7 @@
 #include "engine/automation.h"
 
+#include "common/ascii_case.h"
+
 #include <cctype>
 #include <charconv>
 
@@ -61,14 +63,7 @@ ObjectPtr Variant::toObject() const {
     throw AutomationError("Object required");
 }
 
-bool sameMember(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
+bool sameMember(std::string_view a, std::string_view b) { return equalsIgnoringAsciiCase(a, b); }
 
 void ServerRegistry::add(const std::string& progId, std::shared_ptr<Server> server) {
     servers_[progId] = std::move(server);

@@ -1,5 +1,7 @@
 #include "engine/conversion_engine.h"
 
+#include "common/ascii_case.h"
+
 #include "common/paths.h"
 #include "common/state_folders.h"
 #include "common/strict_int.h"
@@ -34,11 +36,6 @@ using automation::ObjectPtr;
 using automation::Variant;
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 std::string trimBlanks(const std::string& s) {
     size_t begin = 0, end = s.size();
@@ -239,7 +236,7 @@ bool ConversionEngine::ConvertDocument(const std::string& sourcePath, const std:
     bool result = false;
     const std::string requested = source;
     std::string working = requested;
-    const std::string sourceExt = lower(paths::extensionOf(requested));
+    const std::string sourceExt = lowerAscii(paths::extensionOf(requested));
 
     // 4. A missing destination folder fails before the host is touched.
     std::string folder = paths::withoutTrailingSeparator(paths::folderOf(destination));
@@ -278,7 +275,7 @@ bool ConversionEngine::ConvertDocument(const std::string& sourcePath, const std:
         StrToInt(delimiter);
     const bool plugin = OptionFlag(options, option_key::RunPlugin);
     const bool pluginSave = OptionFlag(options, option_key::RunPluginSave);
-    const bool differs = lower(working) != lower(destination);
+    const bool differs = lowerAscii(working) != lowerAscii(destination);
     const bool readOnly = differs && !pluginSave;
 
     auto failureLine = [&](const std::string& reason) {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <sstream>
 
+#include "common/ascii_case.h"
+#include "common/paths.h"
 #include "discovery/find_file.h"
 #include "engine/bmp_reader.h"
 #include "engine/gif_writer.h"
@@ -21,22 +23,6 @@ std::int32_t checked(std::int64_t value) {
     if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
         throw ImageOverflowError();
     return static_cast<std::int32_t>(value);
-}
-
-/// Position of the extension's dot in path, or npos; a dot in a folder name does not count.
-std::size_t extensionDot(const std::string& path) {
-    const std::size_t dot = path.find_last_of("./");
-    return dot != std::string::npos && path[dot] == '.' ? dot : std::string::npos;
-}
-
-std::string withoutExtension(const std::string& path) { return path.substr(0, extensionDot(path)); }
-
-std::string lowerExtension(const std::string& path) {
-    const std::size_t dot = extensionDot(path);
-    std::string ext = dot == std::string::npos ? std::string() : path.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
 }
 
 /// The loaded picture at the requested size; resampled only when the size changes.
@@ -83,15 +69,15 @@ void SaveAsGif(const std::string& bmpFile, const std::string& gifFile, std::int3
 }
 
 void ConvertExportedPictures(const std::string& destination, const ImageSettings& settings) {
-    const std::string ext = lowerExtension(destination);
+    const std::string ext = lowerAscii(paths::extensionOf(destination));
     if (ext.find("bmp") != std::string::npos) return;
     const bool gif = ext.find("gif") != std::string::npos;
 
-    std::string folder = withoutExtension(destination);
+    std::string folder = paths::changeExtension(destination, "");
     std::istringstream listing(FindFilesInFolder(false, folder, false, "*.bmp", "", ""));
     for (std::string bmp; std::getline(listing, bmp);) {
         if (bmp.empty()) continue;
-        const std::string target = withoutExtension(bmp) + (gif ? ".gif" : ".jpg");
+        const std::string target = paths::changeExtension(bmp, gif ? ".gif" : ".jpg");
         if (gif)
             SaveAsGif(bmp, target, settings.width, settings.height, settings.keepAspect);
         else

@@ -1,5 +1,7 @@
 #include "engine/mu_macro.h"
 
+#include "common/ascii_case.h"
+
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -12,13 +14,6 @@ namespace {
 
 // Class names are read into a buffer of this many characters.
 constexpr std::size_t ClassLimit = 99;
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
 
 /// A line that cannot be carried out; Play turns it into its error text.
 struct LineFailed : std::runtime_error {
@@ -44,7 +39,7 @@ std::string between(const std::string& line, char open, char close) {
 }
 
 bool hasClass(WindowSystem& windows, WindowId window, const std::string& cls) {
-    return sameIgnoringCase(windows.className(window).substr(0, ClassLimit), cls);
+    return equalsIgnoringAsciiCase(windows.className(window).substr(0, ClassLimit), cls);
 }
 
 /// The n-th window of a class among the children of parent, counted again inside each
@@ -65,7 +60,7 @@ WindowId nthDescendant(WindowSystem& windows, WindowId parent, const std::string
 WindowId descendantWithText(WindowSystem& windows, WindowId parent, const std::string& cls, const std::string& text) {
     const auto kids = windows.children(parent);
     for (WindowId child : kids) {
-        if (hasClass(windows, child, cls) && sameIgnoringCase(windows.text(child), text)) return child;
+        if (hasClass(windows, child, cls) && equalsIgnoringAsciiCase(windows.text(child), text)) return child;
     }
     for (WindowId child : kids) {
         if (windows.children(child).empty()) continue;
@@ -100,7 +95,7 @@ std::u32string characters(const std::string& text) {
 }
 
 void playLine(WindowSystem& windows, WindowId window, const std::string& line) {
-    const std::string head = lower(line);
+    const std::string head = lowerAscii(line);
     if (head.starts_with("[")) return;
     if (head.starts_with("edit")) {
         const auto hash = line.find('#');

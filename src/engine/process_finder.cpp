@@ -1,5 +1,7 @@
 #include "engine/process_finder.h"
 
+#include "common/ascii_case.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <dirent.h>
@@ -9,14 +11,6 @@
 namespace pictavo::engine {
 
 namespace {
-
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 }  // namespace
 
@@ -47,7 +41,7 @@ std::vector<int> ProcProcessTable::processesNamed(const std::string& name) {
         char* end = nullptr;
         long pid = std::strtol(entry->d_name, &end, 10);
         if (pid <= 0 || *end != '\0') continue;
-        if (equalIgnoringCase(programFileName(static_cast<int>(pid)), name)) result.push_back(static_cast<int>(pid));
+        if (equalsIgnoringAsciiCase(programFileName(static_cast<int>(pid)), name)) result.push_back(static_cast<int>(pid));
     }
     closedir(proc);
     return result;

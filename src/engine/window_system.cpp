@@ -1,5 +1,7 @@
 #include "engine/window_system.h"
 
+#include "common/ascii_case.h"
+
 #include "engine/process_finder.h"
 
 #include <cctype>
@@ -10,11 +12,6 @@ namespace {
 
 // Window texts are read into a fixed buffer of this many characters.
 constexpr std::size_t TextLimit = 254;
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 /// At most limit characters of UTF-8 text, never cutting a character in two.
 std::string firstCharacters(const std::string& text, std::size_t limit) {
@@ -28,15 +25,15 @@ std::string firstCharacters(const std::string& text, std::size_t limit) {
 
 bool textOrClassContains(WindowSystem& windows, WindowId window, const std::string& criterion) {
     if (window == NoWindow) return false;
-    if (lower(firstCharacters(windows.text(window), TextLimit)).find(criterion) != std::string::npos) return true;
-    return lower(windows.className(window)).find(criterion) != std::string::npos;
+    if (lowerAscii(firstCharacters(windows.text(window), TextLimit)).find(criterion) != std::string::npos) return true;
+    return lowerAscii(windows.className(window)).find(criterion) != std::string::npos;
 }
 
 bool processContains(WindowSystem& windows, ProcessTable& processes, WindowId window, const std::string& criterion) {
     if (window == NoWindow) return false;
     const int pid = windows.processId(window);
     if (pid <= 0) return false;
-    return lower(processes.programFileName(pid)).find(criterion) != std::string::npos;
+    return lowerAscii(processes.programFileName(pid)).find(criterion) != std::string::npos;
 }
 
 }  // namespace
@@ -44,8 +41,8 @@ bool processContains(WindowSystem& windows, ProcessTable& processes, WindowId wi
 WindowId FindMatchingWindow(WindowSystem& windows, ProcessTable& processes, const std::string& windowProcess,
                             const std::string& windowText, const std::string& ownerProcess,
                             const std::string& ownerText) {
-    const std::string wantWindowProcess = lower(windowProcess), wantWindowText = lower(windowText);
-    const std::string wantOwnerProcess = lower(ownerProcess), wantOwnerText = lower(ownerText);
+    const std::string wantWindowProcess = lowerAscii(windowProcess), wantWindowText = lowerAscii(windowText);
+    const std::string wantOwnerProcess = lowerAscii(ownerProcess), wantOwnerText = lowerAscii(ownerText);
     const int toMeet = !wantWindowProcess.empty() + !wantWindowText.empty() + !wantOwnerProcess.empty() +
                        !wantOwnerText.empty();
 

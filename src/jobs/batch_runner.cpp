@@ -1,5 +1,7 @@
 #include "jobs/batch_runner.h"
 
+#include "common/ascii_case.h"
+
 #include "common/paths.h"
 #include "common/text_between.h"
 #include "common/version.h"
@@ -17,12 +19,6 @@ namespace {
 bool isFolder(const std::string& path) {
     struct stat info{};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 template <typename... Args>
@@ -105,7 +101,7 @@ void BatchRunner::ConvertRow(int index) {
 void BatchRunner::ConvertFoundFile(const std::string& root, const std::string& rule,
                                    const std::string& excludeWords, const std::string& file, bool& stop) {
     if (paths::fileName(file).starts_with("~")) return;
-    if (!excludeWords.empty() && finder_.MatchesExcludeWords(lower(file), lower(excludeWords))) return;
+    if (!excludeWords.empty() && finder_.MatchesExcludeWords(lowerAscii(file), lowerAscii(excludeWords))) return;
     ++folderCounter_;
     if (stopRequested) {
         if (env_.prompt.askYesNo("Confirm", "Do you want to stop this conversion?", true)) {

@@ -1,5 +1,7 @@
 #include "jobs/command_line.h"
 
+#include "common/ascii_case.h"
+
 #include "common/paths.h"
 #include "common/strict_int.h"
 
@@ -8,12 +10,6 @@
 namespace pictavo::jobs {
 
 namespace {
-
-std::string lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 bool parseInteger(const std::string& text, int& value) {
     auto number = TryStrToInt(text);
@@ -74,7 +70,7 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
     for (const std::string& argument : arguments) {
         if (isStartupSwitch(argument)) continue;
         // Names are matched in any letter case; values keep theirs, since file names and passwords do.
-        const std::string name = lower(argument);
+        const std::string name = lowerAscii(argument);
         auto value = [&](std::string_view prefix) { return argument.substr(prefix.size()); };
         int number = 0;
         if (name.starts_with("/f:")) {

@@ -1,5 +1,7 @@
 #include "jobs/destination_rule.h"
 
+#include "common/ascii_case.h"
+
 #include "common/create_folders.h"
 #include "common/paths.h"
 #include "common/version.h"
@@ -9,13 +11,6 @@
 namespace pictavo::jobs {
 
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
     for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
@@ -54,7 +49,7 @@ std::string ResolveDestination(const std::string& source, const std::string& rul
             // what follows that leading part.
             std::string rootFolder = paths::withTrailingSeparator(root);
             std::string sourceFolder = paths::folderOf(source);
-            if (lower(sourceFolder).starts_with(lower(rootFolder))) {
+            if (lowerAscii(sourceFolder).starts_with(lowerAscii(rootFolder))) {
                 folder += sourceFolder.substr(rootFolder.size());
             } else {
                 context.prompt.showMessage(ProgramName, "Error, can not get same file tree!", MessageIcon::None);

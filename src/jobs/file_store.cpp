@@ -1,5 +1,7 @@
 #include "jobs/file_store.h"
 
+#include "common/text_file.h"
+
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -12,21 +14,7 @@ std::vector<std::string> readLines(const std::string& path) {
     if (!in) throw std::system_error(errno ? errno : ENOENT, std::generic_category(), "Cannot read \"" + path + "\"");
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    std::string text = buffer.str();
-    std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
+    return splitLines(buffer.str());
 }
 
 std::string joinCrLf(const std::vector<std::string>& lines) {

@@ -1,5 +1,7 @@
 #include "office/basic_module_text.h"
 
+#include "common/ascii_case.h"
+
 #include <cctype>
 #include <cstdint>
 #include <vector>
@@ -46,12 +48,6 @@ std::string fromWindows1252(std::string_view s) {
     return out;
 }
 
-std::string lower(std::string_view s) {
-    std::string r(s);
-    for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
-
 std::string_view trimLeft(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     return s;
@@ -60,7 +56,7 @@ std::string_view trimLeft(std::string_view s) {
 /// "Attribute VB_Name = ..." or "Attribute Proc.VB_Description = ...": editor metadata, not Basic.
 bool isAttributeLine(std::string_view line, std::string* vbName) {
     line = trimLeft(line);
-    if (line.size() < 10 || lower(line.substr(0, 10)) != "attribute ") return false;
+    if (line.size() < 10 || lowerAscii(line.substr(0, 10)) != "attribute ") return false;
     std::string_view rest = trimLeft(line.substr(10));
     size_t eq = rest.find('=');
     if (eq == std::string_view::npos) return false;
@@ -69,7 +65,7 @@ bool isAttributeLine(std::string_view line, std::string* vbName) {
     if (key.empty()) return false;
     for (char c : key)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.') return false;
-    if (vbName && lower(key) == "vb_name") {
+    if (vbName && lowerAscii(key) == "vb_name") {
         std::string_view value = trimLeft(rest.substr(eq + 1));
         if (!value.empty() && value.front() == '"') {
             value.remove_prefix(1);
@@ -89,7 +85,7 @@ std::string identifierFrom(std::string_view text) {
 
 /// The name declared by a "Sub" or "Function" line that other modules may call; else "".
 std::string procedureName(std::string_view line) {
-    std::string l = lower(trimLeft(line));
+    std::string l = lowerAscii(trimLeft(line));
     std::string_view rest = l;
     auto word = [&]() {
         rest = trimLeft(rest);
@@ -142,7 +138,7 @@ BasicModuleText prepareBasicModule(std::string_view content, std::string_view fi
     for (auto line : lines) {
         if (isAttributeLine(line, &vbName)) continue;
         if (auto proc = procedureName(line); !proc.empty()) result.procedures.push_back(proc);
-        if (lower(trimLeft(line)).starts_with("option vbasupport")) hasVbaSupport = true;
+        if (lowerAscii(trimLeft(line)).starts_with("option vbasupport")) hasVbaSupport = true;
         body.append(line);
         body += '\n';
     }
@@ -153,7 +149,7 @@ BasicModuleText prepareBasicModule(std::string_view content, std::string_view fi
                      "    " + fn + " = \"\"\n"
                      "    Select Case LCase(procedure)\n";
     for (const auto& proc : result.procedures)
-        result.source += "    Case \"" + lower(proc) + "\"\n        " + proc + "\n";
+        result.source += "    Case \"" + lowerAscii(proc) + "\"\n        " + proc + "\n";
     result.source += "    Case Else\n"
                      "        " + fn + " = \"Sub or Function not defined: \" & procedure\n"
                      "    End Select\n"

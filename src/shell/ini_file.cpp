@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/strict_int.h"
+#include "common/text_file.h"
 
 #include <cerrno>
 #include <fstream>
@@ -50,24 +51,10 @@ std::optional<std::string> keyOf(const std::string& line) {
 
 std::vector<std::string> IniFile::lines() const {
     std::ifstream in(path_, std::ios::binary);
-    std::vector<std::string> result;
-    if (!in) return result;
+    if (!in) return {};
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    std::string text = buffer.str();
-    std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            result.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty()) result.push_back(line);
-    return result;
+    return splitLines(buffer.str());
 }
 
 std::optional<std::string> IniFile::read(const std::string& section, const std::string& key) const {

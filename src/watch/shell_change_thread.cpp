@@ -1,5 +1,7 @@
 #include "watch/shell_change_thread.h"
 
+#include "common/ascii_case.h"
+
 #include "common/paths.h"
 #include "watch/inotify_instance.h"
 
@@ -30,12 +32,6 @@ int pollTimeout(std::chrono::milliseconds maxWait, std::optional<InotifyTree::Cl
         wait = wait < 0 ? left : std::min<long long>(wait, left);
     }
     return static_cast<int>(std::min<long long>(wait, 1 << 30));
-}
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 }  // namespace

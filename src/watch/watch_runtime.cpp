@@ -1,5 +1,7 @@
 #include "watch/watch_runtime.h"
 
+#include "common/ascii_case.h"
+
 #include "common/paths.h"
 #include "common/text_between.h"
 #include "common/version.h"
@@ -15,12 +17,6 @@
 namespace pictavo::watch {
 
 namespace {
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 int formatIndexOf(const engine::FormatTable& formats, const std::string& caption) {
     for (int i = 0; i < formats.count(); ++i)

@@ -1,5 +1,7 @@
 #include "watch/watcher_ini.h"
 
+#include "common/ascii_case.h"
+
 #include "common/atomic_file.h"
 #include "common/strict_int.h"
 #include "common/text_between.h"
@@ -14,12 +16,6 @@ namespace {
 constexpr std::string_view CountKey = "record count2=";
 constexpr std::string_view OldCountKey = "record count=";
 constexpr std::size_t LinesPerRecord = 6;
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 }  // namespace
 
