@@ -6,11 +6,14 @@
 
 namespace pictavo {
 
-DateTime DateTime::now() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
+DateTime DateTime::now() { return fromTimePoint(std::chrono::system_clock::now()); }
+
+DateTime DateTime::fromTimePoint(std::chrono::system_clock::time_point t) {
+    const auto sinceEpoch = t.time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+    const std::time_t whole = seconds.count();
     std::tm local{};
-    localtime_r(&ts.tv_sec, &local);
+    localtime_r(&whole, &local);
     DateTime result;
     result.year = local.tm_year + 1900;
     result.month = local.tm_mon + 1;
@@ -19,7 +22,7 @@ DateTime DateTime::now() {
     result.minute = local.tm_min;
     // A leap second shows as 60; the formats know only 0-59.
     result.second = std::min(local.tm_sec, 59);
-    result.millisecond = static_cast<int>(ts.tv_nsec / 1000000);
+    result.millisecond = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - seconds).count());
     return result;
 }
 

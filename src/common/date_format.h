@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ struct DateTime {
 
     /// The local date and time of this moment, read once.
     static DateTime now();
+    /// The local date and time of a moment, to the millisecond.
+    static DateTime fromTimePoint(std::chrono::system_clock::time_point t);
     /// 0 = Sunday ... 6 = Saturday.
     int dayOfWeek() const;
 };

@@ -11,21 +11,6 @@ std::tm localTime(TimePoint t) {
     return parts;
 }
 
-DateTime dateTimeOf(TimePoint t) {
-    std::tm parts = localTime(t);
-    DateTime when;
-    when.year = parts.tm_year + 1900;
-    when.month = parts.tm_mon + 1;
-    when.day = parts.tm_mday;
-    when.hour = parts.tm_hour;
-    when.minute = parts.tm_min;
-    when.second = parts.tm_sec;
-    auto sinceEpoch = t.time_since_epoch();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - std::chrono::floor<std::chrono::seconds>(sinceEpoch));
-    when.millisecond = static_cast<int>(ms.count());
-    return when;
-}
-
 std::string timeOfDayText(TimePoint t) {
     std::tm parts = localTime(t);
     char text[16];

@@ -24,8 +24,6 @@ public:
 
 /// The broken-down local time of a time point.
 std::tm localTime(TimePoint t);
-/// The local date and time of a time point, to the millisecond.
-DateTime dateTimeOf(TimePoint t);
 /// The local time as "hh:nn:ss".
 std::string timeOfDayText(TimePoint t);
 

@@ -92,7 +92,7 @@ std::string BuildDestinationRule(const DestinationChoice& choice) {
 
 PatternExpander patternExpander(DateTimeLocale locale) {
     return [locale = std::move(locale)](std::string_view pattern, TimePoint when) {
-        return FormatDateTime(pattern, dateTimeOf(when), locale);
+        return FormatDateTime(pattern, DateTime::fromTimePoint(when), locale);
     };
 }
 

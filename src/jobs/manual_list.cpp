@@ -24,7 +24,7 @@ int compareIgnoringAsciiCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string ModifyTimeText(TimePoint when, const DateTimeLocale& locale) {
-    DateTime local = dateTimeOf(when);
+    DateTime local = DateTime::fromTimePoint(when);
     return FormatDateTime(locale.shortDateFormat, local, locale) + "  " + FormatDateTime(locale.shortTimeFormat, local, locale);
 }
 
