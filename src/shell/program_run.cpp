@@ -1,16 +1,15 @@
 #include "shell/program_run.h"
 
 #include "common/date_locale.h"
-#include "common/file_in_use.h"
 #include "common/locks.h"
 #include "common/text_file.h"
 #include "engine/conversion_request.h"
 #include "jobs/command_line.h"
 #include "jobs/manual_list.h"
+#include "shell/run_core.h"
 #include "shell/settings.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace pictavo::shell {
 
@@ -33,28 +32,15 @@ int runCommandLineProgram(const std::vector<std::string>& arguments, CommandLine
     FileLock commandLineLock = FileLock::acquire(parts.commandLineLock, FileLock::Mode::Exclusive);
     FileLock folderWatchLock = FileLock::acquire(parts.folderWatchLock, FileLock::Mode::Shared);
 
-    jobs::OptionState options;
-    engine::FormatTable formats;
-    jobs::ConversionLog log(parts.stateFolder, options.flags.createLogFile, parts.clock, parts.prompt, parts.view);
-    log.LoadDayLog();
-
-    jobs::JobEnvironment env{options,
-                             formats,
-                             log,
-                             parts.engine,
-                             parts.pump,
-                             parts.prompt,
-                             parts.clock,
-                             jobs::patternExpander(systemDateTimeLocale()),
-                             [](const std::string& path) { return FileInUse(path); },
-                             {}};
+    RunCore core(parts, parts.pump);
+    jobs::JobEnvironment& env = core.env;
     jobs::ManualList list({parts.prompt, {}, [locale = systemDateTimeLocale()](jobs::TimePoint when) {
                                return jobs::ModifyTimeText(when, locale);
                            }});
     jobs::BatchRunner runner(env, list, parts.finder);
 
-    if (std::string error = engine::BuildFormatTable(formats); !error.empty()) {
-        log.LogError(error);
+    if (std::string error = engine::BuildFormatTable(core.formats); !error.empty()) {
+        core.log.LogError(error);
         runner.formatTableFailed = true;
     }
     Settings settings(parts.stateFolder + SettingsFileName, env, Autostart(parts.autostartEntry, parts.executable));
@@ -66,20 +52,10 @@ int runCommandLineProgram(const std::vector<std::string>& arguments, CommandLine
     jobs::RunCommandLine(arguments, env, list, runner, services);
 
     // Shutdown, in the order of the desktop program.
-    if (!options.language.empty()) {
-        try {
-            settings.setLanguage(options.language);
-        } catch (const std::exception&) {
-            // The language was stored at start; a refused rewrite changes nothing.
-        }
-    }
-    parts.engine.ReleaseHost();
-    log.SaveLogs();
-    size_t errors = log.ErrorList().size();
-    settings.flush();
+    const int exitCode = finishRun(core, settings, parts.engine);
     folderWatchLock.release();
     commandLineLock.release();
-    return static_cast<int>(std::min<size_t>(errors, MaxExitCode));
+    return exitCode;
 }
 
 }  // namespace pictavo::shell

@@ -1,0 +1,42 @@
+#include "shell/run_core.h"
+
+#include "common/date_locale.h"
+#include "common/file_in_use.h"
+#include "shell/settings.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace pictavo::shell {
+
+RunCore::RunCore(CommandLineRunParts& parts, MessagePump& pump)
+    : log(parts.stateFolder, options.flags.createLogFile, parts.clock, parts.prompt, parts.view),
+      env{options,
+          formats,
+          log,
+          parts.engine,
+          pump,
+          parts.prompt,
+          parts.clock,
+          jobs::patternExpander(systemDateTimeLocale()),
+          [](const std::string& path) { return FileInUse(path); },
+          {}} {
+    log.LoadDayLog();
+}
+
+int finishRun(RunCore& core, Settings& settings, jobs::ConversionEngine& engine) {
+    if (!core.options.language.empty()) {
+        try {
+            settings.setLanguage(core.options.language);
+        } catch (const std::exception&) {
+            // The language was stored at start; a refused rewrite changes nothing.
+        }
+    }
+    engine.ReleaseHost();
+    core.log.SaveLogs();
+    const size_t errors = core.log.ErrorList().size();
+    settings.flush();
+    return static_cast<int>(std::min<size_t>(errors, MaxExitCode));
+}
+
+}  // namespace pictavo::shell
