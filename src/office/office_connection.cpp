@@ -305,7 +305,12 @@ void rethrowAsAutomationError(Session& session) {
     auto& c = *session.connection;
     auto lostText = [&](const OUString& detail) {
         c.markLost();
-        if (c.process) c.process->hasEnded();
+        if (c.process) {
+            // The watchdog has killed a hung office, but its end is not immediate: wait for it,
+            // so that it is reaped now and not left as a zombie.
+            if (c.timedOut()) c.process->end(std::chrono::seconds(5));
+            else c.process->hasEnded();
+        }
         std::string text = "The office stopped responding";
         if (c.timedOut())
             text = "The office did not answer within " +

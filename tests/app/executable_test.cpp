@@ -1,3 +1,4 @@
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 #include <cstdlib>
@@ -12,12 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::readFile;
+using test::runtimeBinary;
 using test::TempDir;
-
-std::string binary(const std::string& name) {
-    const char* dir = std::getenv("PICTAVO_RUNTIME_DIR");
-    return std::string(dir ? dir : ".") + "/" + name;
-}
 
 struct Outcome {
     int exitCode = -1;
@@ -63,7 +60,7 @@ struct ExecutableTest : ::testing::Test {
         return outcome;
     }
     Outcome run(const std::vector<std::string>& arguments, const std::string& program = "pictavo_fake_office") {
-        return finish(start(binary(program), arguments, "run"), "run");
+        return finish(start(runtimeBinary(program), arguments, "run"), "run");
     }
 };
 
@@ -125,8 +122,8 @@ TEST_F(ExecutableTest, RunsStartedTogetherFinishOneAfterTheOther) {
     std::string trace = home.path() + "trace.txt";
     environment.push_back({"PICTAVO_TEST_TRACE", trace});
     environment.push_back({"PICTAVO_TEST_OPEN_MS", "300"});
-    pid_t first = start(binary("pictavo_fake_office"), {"a/deck.ppt"}, "first");
-    pid_t second = start(binary("pictavo_fake_office"), {"b/deck.ppt"}, "second");
+    pid_t first = start(runtimeBinary("pictavo_fake_office"), {"a/deck.ppt"}, "first");
+    pid_t second = start(runtimeBinary("pictavo_fake_office"), {"b/deck.ppt"}, "second");
     EXPECT_EQ(finish(first, "first").exitCode, 0);
     EXPECT_EQ(finish(second, "second").exitCode, 0);
     std::vector<std::string> lines;

@@ -1,6 +1,7 @@
 // "/min" without a display through the real executable (with the fake presentation program):
 // decks dropped into a watched folder are converted, and SIGTERM ends the run cleanly.
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -20,27 +21,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using test::readFile;
+using test::runtimeBinary;
+using test::waitExit;
 using test::TempDir;
-
-std::string binary(const std::string& name) {
-    const char* dir = std::getenv("PICTAVO_RUNTIME_DIR");
-    return std::string(dir ? dir : ".") + "/" + name;
-}
-
-/// The exit code, or -1 when the run did not end within limit (it is killed then).
-int waitExit(pid_t child, std::chrono::milliseconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(TrayOnlyExecutable, ConvertsDroppedDecksUntilSigterm) {
     TempDir home, in, out;
@@ -49,7 +32,7 @@ TEST(TrayOnlyExecutable, ConvertsDroppedDecksUntilSigterm) {
                             "\r\n*.ppt;*.pptx;*.pps\r\nNo\r\n19=BMP Files(*.bmp)\r\n";
     test::writeFile(state + "watcher.ini", ini);
 
-    const std::string program = binary("pictavo_fake_office");
+    const std::string program = runtimeBinary("pictavo_fake_office");
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -2,6 +2,7 @@
 
 #include "../jobs/jobs_fixture.h"
 #include "engine/conversion_request.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-/// Waits for the child to end, at most limit; -1 when it did not.
-int waitExit(pid_t child, std::chrono::milliseconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 struct TrayOnlyRun : test::JobsFixture {
     test::TempDir in, out;
@@ -63,7 +49,7 @@ TEST_F(TrayOnlyRun, ConvertsWhatArrivesAndEndsCleanlyOnSigterm) {
     }
     ASSERT_TRUE(converted);
     ASSERT_EQ(kill(child, SIGTERM), 0);
-    EXPECT_EQ(waitExit(child, 20s), 0);
+    EXPECT_EQ(test::waitExit(child, 20s), 0);
     EXPECT_EQ(test::readFile(state.path() + "watcher.ini"), ini);
     EXPECT_NE(test::readFile(state.path() + "13.log").find("successfully convert " + in.path() + "deck"), std::string::npos);
 }
