@@ -44,9 +44,12 @@ std::string trimBlanks(const std::string& s) {
     return s.substr(begin, end - begin);
 }
 
+/// Brackets in a file name upset the presentation program. Only the name changes: a folder
+/// named with brackets is a real folder, and its bracket-free twin does not exist.
 std::string substituteBrackets(std::string s) {
-    std::replace(s.begin(), s.end(), '[', '(');
-    std::replace(s.begin(), s.end(), ']', ')');
+    const auto name = s.begin() + static_cast<std::ptrdiff_t>(s.rfind('/') + 1);  // npos + 1 is 0
+    std::replace(name, s.end(), '[', '(');
+    std::replace(name, s.end(), ']', ')');
     return s;
 }
 

@@ -192,6 +192,19 @@ TEST_F(ConversionEngineTest, BracketNameIsConvertedThroughACopyThatIsRemoved) {
     EXPECT_TRUE(fs::exists(source));
 }
 
+TEST_F(ConversionEngineTest, FoldersNamedWithBracketsKeepTheirNames) {
+    std::string source = doc("[2024] talks/deck[1].ppt");
+    std::string copy = dir.path() + "[2024] talks/deck(1).ppt";
+    std::string target = dir.folder("out/[final]");
+    ASSERT_TRUE(convert(source, target + "deck[1].jpg")) << error;
+    EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + copy + ","), 1);
+    EXPECT_TRUE(fs::exists(target + "deck(1)/Slide1.BMP"));
+    EXPECT_FALSE(fs::exists(copy));
+
+    ASSERT_TRUE(convert(doc("[2024] talks/plain.ppt"), target + "plain.jpg")) << error;
+    EXPECT_TRUE(fs::exists(target + "plain/Slide1.BMP"));
+}
+
 TEST_F(ConversionEngineTest, ExistingFileWithTheBracketFreeNameIsLeftAlone) {
     std::string source = doc("in/deck[1].ppt");
     std::string existing = doc("in/deck(1).ppt", "the user's own file");
