@@ -329,37 +329,26 @@ bool ConversionEngine::ConvertDocument(const std::string& sourcePath, const std:
             fs::remove(destination, removeError);
             if (removeError) throw std::system_error(removeError, "Can not delete " + destination);
         }
+        // A failing macro ends the conversion with its text; the document is closed, not exported.
+        auto runMacro = [&](const char* name) {
+            errorText = RunPluginMacro(app, document, name, moduleFile, parts_.translate);
+            if (errorText.empty()) return true;
+            document->call("Close");
+            return false;
+        };
         if (plugin) {
-            std::string macroError = RunPluginMacro(app, document, "BeforeConversion", moduleFile, parts_.translate);
-            if (!macroError.empty()) {
-                errorText = macroError;
-                document->call("Close");
-                return false;
-            }
+            if (!runMacro("BeforeConversion")) return false;
             if (!readOnly) document->call("Save");
         }
 
-        std::string saveAsError;
-        bool saveAsFailed = false;
         try {
             document->call("SaveAs", {}, {NamedArg{"FileName", destination}, NamedArg{"FileFormat", fileFormat}});
         } catch (const std::exception& e) {
-            saveAsFailed = true;
-            saveAsError = e.what();
-        }
-        if (saveAsFailed) {
+            errorText = e.what();
             document->call("Close");
-            errorText = saveAsError;
             return false;
         }
-        if (plugin) {
-            std::string macroError = RunPluginMacro(app, document, "AfterConversion", moduleFile, parts_.translate);
-            if (!macroError.empty()) {
-                errorText = macroError;
-                document->call("Close");
-                return false;
-            }
-        }
+        if (plugin && !runMacro("AfterConversion")) return false;
 
         pump_.processPendingMessages();
         document->call("Close");
