@@ -271,6 +271,17 @@ void OfficeConnection::release() {
 
 void OfficeConnection::quit() {
     if (!lost()) {
+        // A stopped or hung office never answers terminate(); give it seconds, not the call limit,
+        // after which the watchdog kills it and the wait below reaps it.
+        CallGuard bounded(*this);
+        {
+            std::lock_guard lock(watchdog_->mutex);
+            const auto soon = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            if (watchdog_->deadline && *watchdog_->deadline > soon) {
+                watchdog_->deadline = soon;
+                watchdog_->wake.notify_one();
+            }
+        }
         try {
             desktop->terminate();
         } catch (...) {
