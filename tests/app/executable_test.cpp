@@ -1,7 +1,10 @@
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <sstream>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -105,6 +108,75 @@ TEST_F(ExecutableTest, ExitCodesOfTheCommandLine) {
     EXPECT_EQ(readFile(home.path() + "state/error.log"),
               "Error, File Format 017 do not exist!\r\nError, Can not get Destination File Format!\r\n");
     EXPECT_EQ(run({"/t:nine", "talks/deck.ppt"}).exitCode, 1);
+}
+
+/// "source to destination" of every success line the run printed, sorted.
+std::vector<std::string> conversions(const Outcome& outcome) {
+    std::vector<std::string> found;
+    std::istringstream in(outcome.out);
+    const std::string marker = "        successfully convert ";
+    for (std::string line; std::getline(in, line);)
+        if (auto at = line.find(marker); at != std::string::npos) found.push_back(line.substr(at + marker.size()));
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string todayAs(const char* layout) {
+    std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, layout, std::localtime(&now));
+    return text;
+}
+
+TEST_F(ExecutableTest, SwitchesAndSourceFormsWithTheRealFinder) {
+    const std::string w = work.path();
+    for (const char* deck : {"talks/deck.ppt", "talks/a/deck.ppt", "talks/a/b/deck.ppt", "talks/a/other.ppt",
+                             "in/keep.ppt", "in/draft.ppt"})
+        work.file(deck, "slides=1\nsize=8x6\n");
+    work.file("words8.txt", "\xEF\xBB\xBF" "draft\r\nnothing");
+    work.file("words16.txt", std::string("\xFF\xFE" "d\0r\0a\0f\0t\0", 12));
+    const std::string deckJpg = w + "talks/deck.ppt to " + w + "talks/deck.jpg";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> converted;
+    };
+    const Case cases[] = {
+        {{"/F:17", "talks/deck.ppt"}, {deckJpg}},
+        {{"/f:", "talks/deck.ppt"}, {deckJpg}},
+        {{"/t:9", "talks/deck.ppt"}, {deckJpg}},
+        {{"/prf:0", "talks/deck.ppt"}, {deckJpg}},
+        // A file source with "/s" is that name in every sub-folder.
+        {{"/s", w + "talks/deck.ppt"},
+         {w + "talks/a/b/deck.ppt to " + w + "talks/a/b/deck.jpg", w + "talks/a/deck.ppt to " + w + "talks/a/deck.jpg",
+          deckJpg}},
+        // Without its final "/", a folder is its parent with the mask *.ppt.
+        {{w + "talks/a"}, {deckJpg}},
+        // Files of sub-folders keep their sub-folder below the destination folder.
+        {{"/s", "/d:Out", "talks/a/"},
+         {w + "talks/a/b/deck.ppt to " + w + "Out/b/deck.jpg", w + "talks/a/deck.ppt to " + w + "Out/deck.jpg",
+          w + "talks/a/other.ppt to " + w + "Out/other.jpg"}},
+        {{"/ef:words8.txt", "in/"}, {w + "in/keep.ppt to " + w + "in/keep.jpg"}},
+        // UTF-16 is read byte for byte after its mark: its words match nothing, and they replace "/e:".
+        {{"/e:keep", "/ef:words16.txt", "in/"},
+         {w + "in/draft.ppt to " + w + "in/draft.jpg", w + "in/keep.ppt to " + w + "in/keep.jpg"}},
+    };
+    for (const auto& c : cases) {
+        Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << c.arguments[0] << "\n" << outcome.out << outcome.err;
+        EXPECT_EQ(conversions(outcome), c.converted) << c.arguments[0];
+    }
+    EXPECT_TRUE(fs::exists(w + "Out/b/deck/Slide1.jpg"));
+
+    // The name pattern without "/d:" stays beside the source.
+    std::string before = todayAs("%m%d%y");
+    Outcome named = run({"/dfn:*mmddyy", "talks/deck.ppt"});
+    std::string after = todayAs("%m%d%y");
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    auto converted = conversions(named);
+    ASSERT_EQ(converted.size(), 1u) << named.out;
+    EXPECT_TRUE(converted[0] == w + "talks/deck.ppt to " + w + "talks/deck" + before + ".jpg" ||
+                converted[0] == w + "talks/deck.ppt to " + w + "talks/deck" + after + ".jpg")
+        << converted[0];
 }
 
 TEST_F(ExecutableTest, MissingSourceFolderIsReportedOnStandardErrorWithoutWaiting) {

@@ -57,6 +57,34 @@ TEST_F(BatchTest, FolderRowsSearchSkipLockFilesAndExcludedAndKeepSubFolders) {
     EXPECT_EQ(env.status.progressMax, 2);
 }
 
+TEST_F(BatchTest, StatusTextsCountAllRowsAndTheFilesOfEachFolderRow) {
+    std::string a = work.file("a.ppt");
+    work.file("in/b-skipme.ppt");  // excluded: not counted
+    work.file("in/b.ppt");
+    work.file("in/c.ppt");
+    work.file("two/d.ppt");
+    list.AddManualRow(true, a, false, "", "", "Same File Path");
+    list.AddManualRow(false, work.file("skipped.ppt"), false, "", "", "Same File Path");
+    list.AddManualRow(true, work.path() + "in", false, "skipme", "*.ppt", "Same File Path");
+    list.AddManualRow(true, work.path() + "two", false, "", "*.ppt", "Same File Path");
+    std::vector<std::string> shown;
+    env.status.changed = [&] {
+        if (env.status.manualPanel.empty()) return;
+        std::string line = std::to_string(env.status.progress) + " " + env.status.manualPanel;
+        if (shown.empty() || shown.back().substr(2) != env.status.manualPanel) shown.push_back(line);
+    };
+    EXPECT_TRUE(runner.RunBatch());
+    const std::string w = work.path();
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "1 (1/4) Converting " + a + " to " + w + "a.jpg",
+                         "3 Converting Folder \"" + w + "in\" (No.1 File: " + w + "in/b.ppt to " + w + "in/b.jpg)",
+                         "3 Converting Folder \"" + w + "in\" (No.2 File: " + w + "in/c.ppt to " + w + "in/c.jpg)",
+                         "4 Converting Folder \"" + w + "two\" (No.1 File: " + w + "two/d.ppt to " + w + "two/d.jpg)",
+                     }));
+    EXPECT_EQ(env.status.progress, 0);
+    EXPECT_EQ(env.status.manualPanel, "");
+}
+
 TEST_F(BatchTest, FolderWithoutMatchesLogsCanNotFindFiles) {
     std::string folder = work.folder("empty");
     list.AddManualRow(true, work.path() + "empty", false, "", "*.pps", "Same File Path");

@@ -1,3 +1,4 @@
+#include "shell/ini_file.h"
 #include "shell/settings.h"
 
 #include "../jobs/jobs_fixture.h"
@@ -119,6 +120,16 @@ TEST_F(SettingsTest, UnwritableStoreStopsTheLoadSilentlyAndRefusesUserChanges) {
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + blocked);
     }
+}
+
+TEST(IniFileValues, LongStringsAreCutAndNumbersReadAsTheStoreReadsThem) {
+    test::TempDir dir;
+    std::string path = dir.file("set.ini", "[S]\r\nlong=" + std::string(3000, 'v') + "\r\na=0x1F\r\nb=0X10\r\n"
+                                           "c=0x\r\nd=0xZZ\r\ne= -42 \r\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString("s", "LONG", ""), std::string(2047, 'v'));
+    const std::pair<const char*, int> numbers[] = {{"a", 31}, {"b", 16}, {"c", -7}, {"d", -7}, {"e", -42}, {"f", -7}};
+    for (const auto& [key, value] : numbers) EXPECT_EQ(ini.readInteger("S", key, -7), value) << key;
 }
 
 }  // namespace

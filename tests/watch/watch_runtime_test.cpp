@@ -142,6 +142,21 @@ TEST_F(WatchRuntimeTest, LockFilesAndExcludedPathsAreSkipped) {
     EXPECT_THAT(sources(), ElementsAre(in.path() + "a.ppt"));
 }
 
+TEST_F(WatchRuntimeTest, FilesAreConvertedInReportOrderIntoTheirSubFolderAndLoggedEachAtOnce) {
+    addRow(in.path(), "*.ppt", "", true);
+    runtime.StartWatch();
+    // Not in name order: the order of the reports counts.
+    for (const char* name : {"c.ppt", "a.ppt", "sub/b.ppt"}) in.file(name, "");
+    ASSERT_TRUE(runUntil([&] { return engine.calls.size() == 3; }));
+    EXPECT_THAT(sources(), ElementsAre(in.path() + "c.ppt", in.path() + "a.ppt", in.path() + "sub/b.ppt"));
+    // The watched folder is the root: a file of a sub-folder keeps it below the destination.
+    EXPECT_EQ(engine.calls[2].destination, out.path() + "sub/b.jpg");
+    // Saved after the file, not only at shutdown.
+    EXPECT_NE(test::readFile(log.DayLogPath()).find("successfully convert " + in.path() + "sub/b.ppt to " +
+                                                    out.path() + "sub/b.jpg\r\n"),
+              std::string::npos);
+}
+
 TEST_F(WatchRuntimeTest, StartTwiceMakesOneMonitorAndStopTakesOnlySelectedCheckedRunningRows) {
     TempDir in2, in3;
     addRow(in.path());
@@ -303,6 +318,8 @@ TEST_F(WatchQueueTest, AFileThatStaysInUseIsConvertedAtTheLimitUnlessTheProgramE
     report("locked.ppt");
     idle();
     EXPECT_GE(probes, 2);
+    // Tested every 50 ms, not in a busy loop.
+    EXPECT_LE(probes, 150 / 50 + 2);
     EXPECT_THAT(sources(), ElementsAre(in.path() + "locked.ppt"));
 
     // Shutdown does not wait out the limit, and converts nothing.
