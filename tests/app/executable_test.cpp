@@ -108,6 +108,11 @@ TEST_F(ExecutableTest, ExitCodesOfTheCommandLine) {
     EXPECT_EQ(readFile(home.path() + "state/error.log"),
               "Error, File Format 017 do not exist!\r\nError, Can not get Destination File Format!\r\n");
     EXPECT_EQ(run({"/t:nine", "talks/deck.ppt"}).exitCode, 1);
+
+    environment.push_back({"PICTAVO_TEST_NOT_INSTALLED", "1"});
+    Outcome noHost = run({"talks/deck.ppt"});
+    EXPECT_EQ(noHost.exitCode, 1);
+    EXPECT_NE(noHost.out.find("   Can not load Microsoft PowerPoint"), std::string::npos) << noHost.out;
 }
 
 /// "source to destination" of every success line the run printed, sorted.

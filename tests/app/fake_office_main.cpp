@@ -3,6 +3,7 @@
 //
 // PICTAVO_TEST_TRACE names a file: each opening of a document with a "dialog=" line appends
 // "open <pid>", waits PICTAVO_TEST_OPEN_MS milliseconds and appends "done <pid>".
+// PICTAVO_TEST_NOT_INSTALLED (any value) makes the presentation program one that cannot be started.
 
 #include "shell/command_line_main.h"
 #include "support/fake_presentation_program.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     pictavo::automation::ServerRegistry registry;
     auto program = pictavo::test::FakePresentationProgram::make();
     program->registerIn(registry);
+    if (std::getenv("PICTAVO_TEST_NOT_INSTALLED")) program->setInstalled(false);
     program->setDialogHandler([](const std::string&) {
         trace("open");
         const char* wait = std::getenv("PICTAVO_TEST_OPEN_MS");
