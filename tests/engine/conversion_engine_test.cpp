@@ -468,6 +468,29 @@ TEST_F(ConversionEngineTest, TextConverterFailureEndsBeforeTheOpen) {
     EXPECT_EQ(program->countCalls("Presentations.Open"), 0);
 }
 
+TEST_F(ConversionEngineTest, OnlyDbaseAndLotusExtensionsGoThroughTheConverter) {
+    std::vector<std::string> converted;
+    std::string temp = dir.folder("temp");
+    engine().parts().tempConverterPath = [&](const std::string& path) { return temp + fs::path(path).filename().string(); };
+    engine().parts().convertTextSource = [&](const std::string& from, const std::string& html) {
+        converted.push_back(from);
+        test::writeFile(html, "slides=1\n");
+        return std::string();
+    };
+    program->setVersion("12.0");
+    const std::pair<const char*, bool> cases[] = {
+        {"a.dbf", true},  {"b.WK1", true},  {"c.wk2", true},  {"d.Wk3", true},      {"e.wk4", true},
+        {"f.wk5", false}, {"g.xls", false}, {"h.ppt", false}, {"i.dbf.ppt", false}, {"j.dbfx", false},
+    };
+    for (const auto& [name, viaConverter] : cases) {
+        SCOPED_TRACE(name);
+        converted.clear();
+        std::string source = doc(name, "slides=1\n");
+        ASSERT_TRUE(convert(source, out + "x.jpg")) << error;
+        EXPECT_EQ(converted.size(), viaConverter ? 1u : 0u);
+    }
+}
+
 TEST_F(ConversionEngineTest, WithItsOwnPartsTheEngineAnswersADialogAndWritesJpgPictures) {
     // The real watchdog over an in-memory window system, and the real image output.
     constexpr int OfficePid = 4242;

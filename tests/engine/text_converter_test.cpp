@@ -95,6 +95,14 @@ TEST(RunAndCapture, KeepsProcessingMessagesWhileTheChildRuns) {
     EXPECT_GT(pump.calls, 0);
 }
 
+TEST(RunAndCapture, StopsWaitingWhenTheProgramShutsDown) {
+    struct ShuttingDown : MessagePump {
+        void processPendingMessages() override {}
+        bool shuttingDown() const override { return true; }
+    } pump;
+    EXPECT_EQ(RunAndCapture({"sh", "-c", "sleep 2; echo late"}, &pump), "");
+}
+
 // ---- temporary folder -------------------------------------------------------------------
 
 /// Points TMPDIR at a fresh folder for one test.

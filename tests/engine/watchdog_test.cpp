@@ -165,10 +165,27 @@ TEST(Watchdog, AnswersTheOfficeDialogThatBlocksTheGuardedCall) {
     watchdog.Arm("", "32770", "SOFFICE.BIN", "", "button#2", 60000);
     // The guarded call: a modal dialog that returns only once a button is pressed.
     EXPECT_EQ(d.windows.showDialog(d.office, {"Repair", "Cancel"}, Plenty), "Cancel");
+    // Passes are 50 ms apart; acting on the first pass that lists the dialog answers it in time.
+    EXPECT_EQ(d.windows.dialogSightings(), 1);
     watchdog.Disarm();
     ASSERT_TRUE(watchdog.WaitEnded(Plenty));
     EXPECT_EQ(watchdog.LastMacroError(), "");
     EXPECT_EQ(d.windows.messages().size(), 3u);
+}
+
+TEST(Watchdog, ActsOnceEvenWhenMoreDialogsAreWaiting) {
+    Desktop d;
+    WindowId buttons[2][2];
+    for (auto& dialog : buttons) {
+        const WindowId window = d.windows.addTopLevel("Damaged file", "#32770", d.office, OfficePid);
+        dialog[0] = d.windows.addChild(window, "Repair", "Button");
+        dialog[1] = d.windows.addChild(window, "Cancel", "Button");
+    }
+    TThreadSendKey watchdog(d.windows, d.processes);
+    watchdog.Arm("", "32770", "soffice", "", "button#2", 60000);
+    ASSERT_TRUE(watchdog.WaitEnded(Plenty));
+    const std::string first = std::to_string(buttons[0][1]);
+    EXPECT_EQ(d.windows.messages(), (std::vector<std::string>{"focus " + first, "down " + first, "up " + first}));
 }
 
 TEST(Watchdog, LeavesOtherProgramsDialogsAloneAndEndsSilentlyAtItsLimit) {

@@ -41,11 +41,23 @@ void FakeWindowSystem::removeLocked(WindowId window) {
 
 std::string FakeWindowSystem::showDialog(WindowId owner, const std::vector<std::string>& captions,
                                          std::chrono::milliseconds wait) {
-    const WindowId dialog = addTopLevel("Pictavo test dialog", "#32770", owner, processId(owner));
-    std::vector<WindowId> buttons;
-    for (const auto& caption : captions) buttons.push_back(addChild(dialog, caption, "Button"));
-
     std::unique_lock lock(mutex_);
+    // The dialog appears with its buttons at once: a watchdog must never see it half built.
+    const WindowId dialog = next_++;
+    const auto ownerWindow = windows_.find(owner);
+    const int pid = ownerWindow == windows_.end() ? 0 : ownerWindow->second.pid;
+    windows_[dialog] = Window{"Pictavo test dialog", "#32770", owner, NoWindow, pid, {}};
+    std::vector<WindowId> buttons;
+    for (const auto& caption : captions) {
+        const WindowId button = next_++;
+        windows_[button] = Window{caption, "Button", NoWindow, dialog, pid, {}};
+        windows_[dialog].children.push_back(button);
+        buttons.push_back(button);
+    }
+    topLevel_.push_back(dialog);
+    shownDialog_ = dialog;
+    dialogSightings_ = 0;
+
     std::string answer;
     pressed_.wait_for(lock, wait, [&] {
         for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -57,7 +69,13 @@ std::string FakeWindowSystem::showDialog(WindowId owner, const std::vector<std::
         return false;
     });
     removeLocked(dialog);
+    shownDialog_ = NoWindow;
     return answer;
+}
+
+int FakeWindowSystem::dialogSightings() const {
+    std::lock_guard lock(mutex_);
+    return dialogSightings_;
 }
 
 std::vector<std::string> FakeWindowSystem::messages() const {
@@ -73,6 +91,7 @@ std::string FakeWindowSystem::typed(WindowId window) const {
 
 std::vector<WindowId> FakeWindowSystem::topLevelWindows() {
     std::lock_guard lock(mutex_);
+    if (shownDialog_ != NoWindow) ++dialogSightings_;
     return topLevel_;
 }
 

@@ -30,6 +30,8 @@ public:
     /// belonging to the owner's process, and waits until one of its buttons is pressed or the wait
     /// is over. The dialog is gone afterwards. Returns the pressed caption, empty when none.
     std::string showDialog(WindowId owner, const std::vector<std::string>& captions, std::chrono::milliseconds wait);
+    /// How many enumerations of the top-level windows listed the last dialog of showDialog.
+    int dialogSightings() const;
 
     std::vector<std::string> messages() const;
     /// The characters typed into a window, as UTF-8.
@@ -62,6 +64,8 @@ private:
     std::map<WindowId, std::string> typed_;
     std::vector<WindowId> pressedButtons_;
     WindowId next_ = 1;
+    WindowId shownDialog_ = engine::NoWindow;
+    int dialogSightings_ = 0;
 };
 
 /// Program file names by process id.
