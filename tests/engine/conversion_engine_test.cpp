@@ -312,6 +312,7 @@ TEST_F(ConversionEngineTest, FailedOpenReleasesTheHostAndWritesNoLineWithoutExpo
     std::string source = doc("deck.ppt", "open-error=The file is damaged.\n");
     EXPECT_FALSE(convert(source, out + "deck.jpg"));
     EXPECT_EQ(error, "The file is damaged.");
+    EXPECT_EQ(pump.processed, 2) << "at the start and after the failed open";
     EXPECT_FALSE(fs::exists(out + "deck"));
     EXPECT_EQ(program->countCalls("Application.Quit"), 1);
     EXPECT_FALSE(program->running());
