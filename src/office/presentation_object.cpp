@@ -263,6 +263,9 @@ std::shared_ptr<Document> openDocument(Session& session, const std::string& requ
         property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE)),
         property("UpdateDocMode", Any(css::document::UpdateDocMode::NO_UPDATE)),
         property("RepairPackage", Any(false)),
+        // A template (.potx, .potm, .pot) is the file itself, not the start of a new untitled
+        // document: plug-ins see its path and Save writes it back.
+        property("AsTemplate", Any(false)),
         property("InteractionHandler", Any(Reference<css::task::XInteractionHandler>(interaction.get()))),
     });
     Reference<css::lang::XComponent> model;
