@@ -153,10 +153,13 @@ Variant runMacro(Session& session, Document& doc, const std::string& requested, 
         if (!dispatcher.is())
             throw AutomationError("Cannot run the macro " + requested + ": the module " + owner->name + " does not compile");
         Any name(toOU(procedure));
-        OUString error;
-        dispatcher->invoke(css::uno::Sequence<Any>(&name, 1), outIndex, outArgs) >>= error;
-        if (!error.isEmpty()) throw AutomationError(requested + ": " + toStd(error));
-        return {};
+        OUString answer;
+        dispatcher->invoke(css::uno::Sequence<Any>(&name, 1), outIndex, outArgs) >>= answer;
+        if (answer.equalsAscii(BasicDispatcherDone)) return {};
+        if (answer.isEmpty())
+            throw AutomationError("Cannot run the macro " + requested + ": the module " + owner->name +
+                                  " does not compile, or it stopped the macro with End");
+        throw AutomationError(requested + ": " + toStd(answer));
     });
 }
 

@@ -146,13 +146,14 @@ BasicModuleText prepareBasicModule(std::string_view content, std::string_view fi
     const std::string fn = BasicDispatcher;
     result.source += "\nFunction " + fn + "(procedure As String) As String\n"
                      "    On Error GoTo Failed\n"
-                     "    " + fn + " = \"\"\n"
                      "    Select Case LCase(procedure)\n";
     for (const auto& proc : result.procedures)
         result.source += "    Case \"" + lowerAscii(proc) + "\"\n        " + proc + "\n";
     result.source += "    Case Else\n"
                      "        " + fn + " = \"Sub or Function not defined: \" & procedure\n"
+                     "        Exit Function\n"
                      "    End Select\n"
+                     "    " + fn + " = \"" + BasicDispatcherDone + "\"\n"
                      "    Exit Function\n"
                      "Failed:\n"
                      "    " + fn + " = \"Error \" & Err & \": \" & Error$\n"

@@ -19,9 +19,13 @@ struct BasicModuleText {
 };
 
 /// Appended to every module: calls the procedure of the given name inside an error trap and
-/// returns the Basic error text ("" on success). The office does not report a failing procedure
-/// to its caller, and a call from inside the module cannot reach the document's own macros.
+/// returns the Basic error text, or BasicDispatcherDone once the procedure has returned. The
+/// office does not report a failing procedure to its caller, and a call from inside the module
+/// cannot reach the document's own macros.
 inline constexpr char BasicDispatcher[] = "PictavoDispatch";
+/// What the dispatcher returns on success. A module that does not compile returns nothing at all,
+/// so an empty answer is a failure, never a success.
+inline constexpr char BasicDispatcherDone[] = "PictavoDispatch: done";
 
 /// Reads a module as the macro editor exports it (UTF-8 or Windows-1252, any line ends).
 BasicModuleText prepareBasicModule(std::string_view fileContent, std::string_view fileStem);
