@@ -2,6 +2,9 @@
 // offices of its own, so they stay few.
 
 #include "office_test_support.h"
+#include "engine/automation_host.h"
+#include "engine/conversion_engine.h"
+#include "support/fake_ui_host.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
@@ -9,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <csignal>
 #include <sys/wait.h>
@@ -96,6 +100,37 @@ TEST(OfficeLifecycle, AKilledOfficeFailsItsCallsAndTheNextStartConvertsAgain) {
     app->call("Quit");
 }
 
+TEST(OfficeLifecycle, TheEngineReplacesAKilledOfficeAndQuitsTheOneItStarted) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    auto server = std::make_shared<office::ImpressServer>(privateOfficeSettings(dir.path()));
+    automation::ServerRegistry registry;
+    registry.add(office::ProgId, server);
+    FakeMessagePump pump;
+    FakeUserPrompt prompt;
+    engine::EngineParts parts;
+    parts.convertExportedPictures = [](const std::string&) {};
+    engine::ConversionEngine engine(registry, pump, prompt, parts);
+    const std::string deck = fixturesDir() + "poi-sampleshow.ppt";
+    dir.folder("out");
+
+    std::string error;
+    ASSERT_TRUE(engine.ConvertDocument(deck, dir.path() + "out/one.bmp", "19", "", error)) << error;
+    const int first = server->lastStartedProcess();
+    // Killed between two conversions: the next one notices and starts a fresh office.
+    ::kill(-first, SIGKILL);
+    ASSERT_TRUE(engine.ConvertDocument(deck, dir.path() + "out/two.bmp", "19", "", error)) << error;
+    EXPECT_EQ(slidePictures(dir.path() + "out/two").size(), 2u);
+    const int second = server->lastStartedProcess();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(reaped(first));
+
+    // The engine started it, so letting go of it quits it.
+    engine.ReleaseHost();
+    EXPECT_TRUE(reaped(second));
+    EXPECT_FALSE(running(second));
+}
+
 TEST(OfficeLifecycle, AnOfficeThatStopsAnsweringIsStoppedAndReplaced) {
     TempDir dir;
     auto settings = privateOfficeSettings(dir.path());
@@ -126,6 +161,16 @@ TEST(OfficeLifecycle, AMissingOfficeProgramFailsAtOnce) {
     office::ImpressServer server(settings);
     EXPECT_THROW(server.create(), AutomationError);
 
+    // Through the engine, the user is told to install the presentation program.
+    automation::ServerRegistry registry;
+    registry.add(office::ProgId, std::make_shared<office::ImpressServer>(settings));
+    FakeMessagePump pump;
+    FakeUserPrompt prompt;
+    engine::ConversionEngine engine(registry, pump, prompt, {});
+    std::string error;
+    EXPECT_FALSE(engine.ConvertDocument(dir.file("deck.pptx", "deck"), dir.path() + "deck.jpg", "17", "", error));
+    EXPECT_EQ(error, engine::HostNotInstalledMessage);
+
     // A program that ends without ever listening fails too, without waiting the full start time.
     settings.soffice = "/bin/false";
     office::ImpressServer quitter(settings);
@@ -135,6 +180,22 @@ TEST(OfficeLifecycle, AMissingOfficeProgramFailsAtOnce) {
     } catch (const AutomationError& e) {
         EXPECT_NE(std::string(e.what()).find("ended"), std::string::npos) << e.what();
     }
+}
+
+TEST(OfficeLifecycle, AnOfficeThatNeverListensIsStoppedWhenTheStartTimeEnds) {
+    TempDir dir;
+    auto settings = privateOfficeSettings(dir.path());
+    settings.soffice = dir.file("silent-office", "#!/bin/sh\nexec sleep 600\n");
+    std::filesystem::permissions(settings.soffice, std::filesystem::perms::owner_all);
+    settings.startTimeout = std::chrono::seconds(1);
+    office::ImpressServer server(settings);
+    try {
+        server.create();
+        ADD_FAILURE() << "started";
+    } catch (const AutomationError& e) {
+        EXPECT_NE(std::string(e.what()).find("did not answer"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(reaped(server.lastStartedProcess())) << "the silent program must not run on";
 }
 
 /// Sets a variable for one scope and puts the old value back.

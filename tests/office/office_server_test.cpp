@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace pictavo::test {
@@ -79,6 +80,10 @@ std::string copyOf(const TempDir& dir, const std::string& fixture) {
 TEST(Office, VersionIsMajorDotMinor) {
     std::string v = office->app->get("Version").toText();
     EXPECT_TRUE(v.size() >= 3 && std::isdigit(static_cast<unsigned char>(v[0])) && v.find('.') != std::string::npos) << v;
+    // Read as a number by the error report: nothing but digits around one dot.
+    EXPECT_TRUE(std::regex_match(v, std::regex("[0-9]+\\.[0-9]+"))) << v;
+    // Shown again when let go after an attach: a headless office accepts it.
+    EXPECT_NO_THROW(office->app->put("Visible", Variant(true)));
 }
 
 TEST(Office, EveryFixtureGivesOnePicturePerSlideOrAClearError) {
@@ -153,13 +158,26 @@ TEST(Office, TitleIsReadAndWrittenAndOnlySaveChangesTheSource) {
     p->call("Close");
     EXPECT_EQ(readFile(deck), original) << "closing without Save must leave the source untouched";
 
+    // The other properties a plug-in or the engine may touch are kept by Save as well.
+    const std::vector<std::pair<std::string, std::string>> others = {
+        {"subject", "Saved subject"}, {"author", "Saved author"}, {"keywords", "one, two"}, {"comments", "Saved comments"}};
+    auto property = [&](const std::string& name) {
+        return p->get("BuiltInDocumentProperties", {Variant(name)}).toObject();
+    };
     p = openDeck(office->app, deck, false);
-    p->get("BuiltInDocumentProperties", {Variant("title")}).toObject()->put("value", Variant("Saved title"));
+    property("title")->put("value", Variant("Saved title"));
+    for (const auto& [name, value] : others) {
+        property(name)->put("value", Variant(value));
+        EXPECT_EQ(property(name)->get("value").toText(), value) << name;
+    }
     p->call("Save");
     p->call("Close");
-    EXPECT_NE(readFile(deck), original);
+    const std::string saved = readFile(deck);
+    EXPECT_NE(saved, original);
+    EXPECT_EQ(saved.substr(0, 8), original.substr(0, 8)) << "saved in the file's own binary format";
     p = openDeck(office->app, deck, true);
     EXPECT_EQ(title(p), "Saved title");
+    for (const auto& [name, value] : others) EXPECT_EQ(property(name)->get("value").toText(), value) << name;
     EXPECT_THROW(p->call("Save"), AutomationError) << "a read-only presentation cannot be saved";
     p->call("Close");
 }
@@ -183,6 +201,50 @@ TEST(Office, SaveAsRefusesOtherFormatsAndReplacesEarlierPictures) {
         << "a closed presentation";
 }
 
+/// Width and height from a JPEG's frame header or a GIF's screen descriptor; {0, 0} for anything else.
+std::pair<int, int> pictureSize(const std::string& path) {
+    const std::string d = readFile(path);
+    auto byte = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(d[i])); };
+    if (d.starts_with("GIF8") && d.size() >= 10) return {byte(6) | byte(7) << 8, byte(8) | byte(9) << 8};
+    if (d.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return {0, 0};
+    for (size_t i = 2; i + 9 < d.size() && byte(i) == 0xFF;) {
+        const int marker = byte(i + 1);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return {byte(i + 7) << 8 | byte(i + 8), byte(i + 5) << 8 | byte(i + 6)};
+        i += 2 + (byte(i + 2) << 8 | byte(i + 3));
+    }
+    return {0, 0};
+}
+
+TEST(Office, SaveAsJpgAndGifGivesThosePicturesAtTheSlideSize) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    auto p = openDeck(office->app, fixturesDir() + "poi-table-test.pptx", true);
+    for (auto [code, ext] : {std::pair{17, ".jpg"}, std::pair{16, ".gif"}}) {
+        SCOPED_TRACE(ext);
+        const std::string stem = dir.path() + "deck" + std::to_string(code);
+        saveAs(p, stem + ext, code);
+        auto pictures = slidePictures(stem, ext);
+        ASSERT_EQ(pictures.size(), 1u);
+        EXPECT_EQ(pictureSize(pictures[0]), std::make_pair(1280, 720));
+    }
+    p->call("Close");
+}
+
+TEST(Office, NamesThatLookLikeUrlEscapesReachTheOfficeUnchanged) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    // Blanks, "#", "%" followed by hex digits, "?" and non-ASCII letters, in folders and names.
+    const std::string deck = dir.folder("in #1 100%20 ü?") + "deck %41 #2 é.pptx";
+    std::filesystem::copy_file(fixturesDir() + "poi-sampleshow.ppt", deck);
+    auto p = openDeck(office->app, deck, true);
+    EXPECT_EQ(p->get("FullName").toText(), deck);
+    const std::string pictures = dir.path() + "out%2F #3/pictures ü";
+    saveAs(p, pictures + ".bmp");
+    p->call("Close");
+    EXPECT_EQ(slidePictures(pictures).size(), 2u);
+}
+
 TEST(Office, WhatIsNotAPresentationIsRefusedWithAReason) {
     PICTAVO_REQUIRE_FIXTURES();
     TempDir dir;
@@ -192,6 +254,8 @@ TEST(Office, WhatIsNotAPresentationIsRefusedWithAReason) {
         dir.file("notes.txt", "just some text\n"),
         dir.file("garbage.pptx", std::string("\x01\x02\x03\x04\xff\xfe\x00\x10", 8) + std::string(4000, '\x07')),
         dir.path() + "missing.pptx",
+        // What the text converter hands over for a dBASE or Lotus file.
+        dir.file("table.htm", "<html><body><table><tr><td>1</td><td>2</td></tr></table></body></html>\n"),
     };
     for (const auto& source : sources) {
         try {
@@ -252,6 +316,14 @@ TEST(Office, PluginModuleRunsOnTheOpenedPresentationAndIsRemoved) {
         EXPECT_NE(std::string(e.what()).find("plug-in gave up"), std::string::npos) << e.what();
     }
     EXPECT_THROW(runPlugin(office->app, p, pluginPath(), "NoSuchProcedure"), AutomationError);
+    // A module that does not compile fails its run instead of showing the office's error box.
+    const std::string broken = dir.file("broken.bas", "Sub BeforeConversion()\r\n    If Then\r\nEnd Sub\r\n");
+    try {
+        runPlugin(office->app, p, broken, "BeforeConversion");
+        ADD_FAILURE() << "a module that does not compile ran";
+    } catch (const AutomationError& e) {
+        EXPECT_NE(std::string(e.what()).find("does not compile"), std::string::npos) << e.what();
+    }
 
     // Saved after the run: the change is in the file, the module is not.
     p->call("Save");
@@ -337,6 +409,79 @@ TEST(Office, TheEngineConvertsThroughThisServerWithThePlugin) {
     EXPECT_NE(error.find("password"), std::string::npos) << error;
     engine.ReleaseHost();
     EXPECT_FALSE(office->app->get("Version").toText().empty()) << "an attached office stays running";
+}
+
+TEST(Office, PluginSaveThroughTheEngineRunsBothProceduresAndSavesOnlyTheirChange) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    const std::string deck = copyOf(dir, "tika-libreofficeimpress-odp-1.3.odp");
+    const std::string original = readFile(deck);
+    const std::string marks = dir.path() + "marks.txt";
+    const std::string firstPicture = dir.path() + "out/deck/Slide1.bmp";
+    // Each procedure notes whether the pictures exist yet; BeforeConversion changes the title.
+    dir.file("plugin/plugin.bas",
+             "Attribute VB_Name = \"MarkingPlugin\"\r\n"
+             "Private Sub Mark(text As String)\r\n"
+             "    Dim n As Integer\r\n"
+             "    n = FreeFile\r\n"
+             "    Open \"" + marks + "\" For Append As #n\r\n"
+             "    Print #n, text\r\n"
+             "    Close #n\r\n"
+             "End Sub\r\n"
+             "Sub BeforeConversion()\r\n"
+             "    ThisComponent.getDocumentProperties().Title = \"Changed by the plug-in\"\r\n"
+             "    Mark \"before \" & FileExists(\"" + firstPicture + "\")\r\n"
+             "End Sub\r\n"
+             "Sub AfterConversion()\r\n"
+             "    Mark \"after \" & FileExists(\"" + firstPicture + "\")\r\n"
+             "End Sub\r\n");
+
+    automation::ServerRegistry registry;
+    registry.add(office::ProgId, std::make_shared<office::ImpressServer>(office->server->settings()));
+    FakeMessagePump pump;
+    FakeUserPrompt prompt;
+    engine::EngineParts parts;
+    parts.convertExportedPictures = [](const std::string&) {};
+    parts.pluginFolders = [&] { return std::vector<std::string>{dir.path() + "plugin/"}; };
+    engine::ConversionEngine engine(registry, pump, prompt, parts);
+    dir.folder("out");
+    std::string error;
+    ASSERT_TRUE(engine.ConvertDocument(deck, dir.path() + "out/deck.bmp", "19", "\r\nrunpluginsave", error)) << error;
+    engine.ReleaseHost();
+    EXPECT_EQ(slidePictures(dir.path() + "out/deck").size(), 2u);
+
+    std::string ran = readFile(marks);
+    std::erase(ran, '\r');
+    EXPECT_EQ(ran, "before False\nafter True\n");
+
+    const std::string saved = readFile(deck);
+    EXPECT_NE(saved, original);
+    EXPECT_NE(saved.find("application/vnd.oasis.opendocument.presentation"), std::string::npos)
+        << "saved in the file's own format";
+    // An ODF file would keep a Basic module as an entry of its own, named after the module.
+    EXPECT_EQ(saved.find("MarkingPlugin"), std::string::npos) << "the plug-in module was saved into the source";
+    auto p = openDeck(office->app, deck, true);
+    EXPECT_EQ(title(p), "Changed by the plug-in");
+    p->call("Close");
+}
+
+TEST(Office, ATemplateOpensAsItselfSoThePluginSeesItsNameAndSaveWritesIt) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    for (const char* name : {"oxs-presentation.potx", "tika-testppt.potm"}) {
+        SCOPED_TRACE(name);
+        const std::string deck = copyOf(dir, name);
+        const std::string original = readFile(deck);
+        auto p = openDeck(office->app, deck, false);
+        runPlugin(office->app, p, pluginPath(), "BeforeConversion");
+        EXPECT_EQ(title(p), name);
+        EXPECT_NO_THROW(p->call("Save"));
+        p->call("Close");
+        EXPECT_NE(readFile(deck), original);
+        p = openDeck(office->app, deck, true);
+        EXPECT_EQ(title(p), name);
+        p->call("Close");
+    }
 }
 
 }  // namespace
