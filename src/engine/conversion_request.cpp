@@ -46,9 +46,11 @@ std::string FormatDisplayList(const FormatTable& table) {
 
 std::string FormatCodeAt(const FormatTable& table, int index) { return table.at(index).code; }
 
-std::string FormatExtensionAt(const FormatTable& table, int index, UserPrompt& prompt) {
+std::string FormatExtensionAt(const FormatTable& table, int index, UserPrompt& prompt, const Translate& translate) {
     if (index < 0 || index >= table.count()) {
-        prompt.showMessage(ProgramName, "Destination file format " + std::to_string(index) + " does not exist!",
+        prompt.showMessage(ProgramName,
+                           fillText(translated(translate, "Destination file format %d does not exist!"),
+                                    {std::to_string(index)}),
                            MessageIcon::None);
         return {};
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui_host.h"
+#include "engine/message_text.h"
 
 #include <string>
 #include <string_view>
@@ -61,7 +62,8 @@ std::string FormatDisplayList(const FormatTable& table);
 std::string FormatCodeAt(const FormatTable& table, int index);
 
 /// The extension of the row; outside the table shows "Destination file format <index> does not
-/// exist!" and returns an empty text.
-std::string FormatExtensionAt(const FormatTable& table, int index, UserPrompt& prompt);
+/// exist!" (through translate, before the index is filled in) and returns an empty text.
+std::string FormatExtensionAt(const FormatTable& table, int index, UserPrompt& prompt,
+                              const Translate& translate = {});
 
 }  // namespace pictavo::engine

@@ -99,6 +99,14 @@ TEST(FormatTable, IndexOutsideTheTable) {
     ASSERT_EQ(prompt.boxes.size(), 1u);
     EXPECT_EQ(prompt.boxes[0].text, "Destination file format 3 does not exist!");
     EXPECT_EQ(prompt.boxes[0].caption, "Pictavo");
+
+    // The English text with its placeholder is the message identifier; the index fills the translation.
+    const Translate german = [](const std::string& english) {
+        return english == "Destination file format %d does not exist!" ? "Zielformat %d gibt es nicht!" : english;
+    };
+    EXPECT_EQ(FormatExtensionAt(table, -1, prompt, german), "");
+    ASSERT_EQ(prompt.boxes.size(), 2u);
+    EXPECT_EQ(prompt.boxes[1].text, "Zielformat -1 gibt es nicht!");
 }
 
 }  // namespace
