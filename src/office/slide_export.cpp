@@ -10,7 +10,11 @@
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pictavo::office {
@@ -21,6 +25,27 @@ namespace {
 /// 96 pixels per inch; page sizes come in 1/100 mm.
 sal_Int32 pixels(sal_Int32 hundredthsMm) {
     return std::max<sal_Int32>(1, static_cast<sal_Int32>(std::lround(hundredthsMm * 96.0 / 2540.0)));
+}
+
+/// The office's BMP header names a file size that is not the file's (it counts four bytes a pixel
+/// for a 24-bit picture), and strict readers refuse such a picture; the header gets the real size.
+void correctBmpFileSize(const std::string& file) {
+    int fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    unsigned char head[6];
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= UINT32_MAX &&
+        ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) && head[0] == 'B' && head[1] == 'M') {
+        const auto size = static_cast<std::uint32_t>(st.st_size);
+        const unsigned char actual[4] = {static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
+                                         static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24)};
+        if (std::memcmp(head + 2, actual, sizeof actual) != 0 &&
+            ::pwrite(fd, actual, sizeof actual, 2) != static_cast<ssize_t>(sizeof actual)) {
+            ::close(fd);
+            throw AutomationError("Cannot correct the picture header of " + file + ": " + std::strerror(errno));
+        }
+    }
+    ::close(fd);
 }
 
 const char* mediaType(const std::string& ext) {
@@ -71,6 +96,7 @@ void exportSlides(Session& session, Document& doc, const std::string& folder, co
             if (!filter->filter(descriptor) || ::access(file.c_str(), F_OK) != 0)
                 throw AutomationError("The office could not write the picture of slide " + std::to_string(i + 1) +
                                       " to " + file);
+            if (ext == ".bmp") correctBmpFileSize(file);
         }
     });
 }

@@ -128,6 +128,7 @@ TEST(Office, EveryFixtureGivesOnePicturePerSlideOrAClearError) {
         EXPECT_EQ(pictures.size(), static_cast<size_t>(e.slides));
         for (const auto& p : pictures) {
             Bitmap bmp = readBmp(p);
+            EXPECT_EQ(bmp.declaredFileSize, bmp.fileSize) << p << ": strict readers refuse a picture whose header lies";
             if (e.width > 0) {
                 EXPECT_NEAR(bmp.width, e.width, 1) << p;
                 EXPECT_NEAR(bmp.height, e.height, 1) << p;

@@ -30,6 +30,8 @@ Bitmap readBmp(const std::string& path) {
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (data.size() < 54 || data[0] != 'B' || data[1] != 'M') throw std::runtime_error(path + " is not a BMP");
     Bitmap bmp;
+    bmp.declaredFileSize = le32(&data[2]);
+    bmp.fileSize = data.size();
     std::uint32_t offset = le32(&data[10]);
     bmp.width = static_cast<int>(le32(&data[18]));
     int h = static_cast<int>(le32(&data[22]));

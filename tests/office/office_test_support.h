@@ -3,6 +3,8 @@
 #include "engine/automation.h"
 #include "office/impress_server.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@ struct Bitmap {
     int height = 0;
     /// True when every pixel has the same colour.
     bool uniform = true;
+    /// The file size the header names, and the real one.
+    std::uint32_t declaredFileSize = 0;
+    std::size_t fileSize = 0;
 };
 /// Reads the header and pixels of an uncompressed 24- or 32-bit BMP; raises on anything else.
 Bitmap readBmp(const std::string& path);
