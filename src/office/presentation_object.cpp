@@ -77,6 +77,7 @@ public:
 std::string kindOf(const Reference<css::lang::XComponent>& model) {
     Reference<css::lang::XServiceInfo> info(model, UNO_QUERY);
     if (!info.is()) return "an unknown kind of document";
+    if (info->supportsService("com.sun.star.text.WebDocument")) return "an HTML document";
     if (info->supportsService("com.sun.star.text.TextDocument")) return "a text document";
     if (info->supportsService("com.sun.star.sheet.SpreadsheetDocument")) return "a spreadsheet";
     if (info->supportsService("com.sun.star.formula.FormulaProperties")) return "a formula";

@@ -255,6 +255,8 @@ TEST(Office, WhatIsNotAPresentationIsRefusedWithAReason) {
         dir.file("notes.txt", "just some text\n"),
         dir.file("garbage.pptx", std::string("\x01\x02\x03\x04\xff\xfe\x00\x10", 8) + std::string(4000, '\x07')),
         dir.path() + "missing.pptx",
+        // The office would ask how to import it; nobody answers here.
+        dir.file("table.csv", "a,b\n1,2\n"),
         // What the text converter hands over for a dBASE or Lotus file.
         dir.file("table.htm", "<html><body><table><tr><td>1</td><td>2</td></tr></table></body></html>\n"),
     };
@@ -269,6 +271,28 @@ TEST(Office, WhatIsNotAPresentationIsRefusedWithAReason) {
             std::printf("  %s\n", why.c_str());
         }
     }
+}
+
+TEST(Office, ADrawingGivesOnePicturePerPage) {
+    TempDir dir;
+    const std::string drawing = dir.file(
+        "drawing.fodg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+        "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.graphics\">\n"
+        " <office:body><office:drawing><draw:page draw:name=\"one\"/><draw:page draw:name=\"two\"/>"
+        "</office:drawing></office:body>\n"
+        "</office:document>\n");
+    auto p = openDeck(office->app, drawing, true);
+    saveAs(p, dir.path() + "out/drawing.bmp");
+    p->call("Close");
+    auto pictures = slidePictures(dir.path() + "out/drawing");
+    ASSERT_EQ(pictures.size(), 2u);
+    // The office's default page, A4 upright, at 96 pixels per inch.
+    Bitmap bmp = readBmp(pictures[1]);
+    EXPECT_EQ(bmp.width, 794);
+    EXPECT_EQ(bmp.height, 1123);
 }
 
 std::string pluginPath() {
