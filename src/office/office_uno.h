@@ -107,6 +107,9 @@ struct Document {
     bool closed = false;
     /// The file has no slides; the page the office shows is its own stand-in.
     bool withoutSlides = false;
+    /// Without pages of its own (a text document, a spreadsheet): its printed form, made by this
+    /// PDF export filter, gives the pictures. Empty for presentations and drawings.
+    std::string printFilter;
     struct Module {
         std::string name;
         std::vector<std::string> procedures;

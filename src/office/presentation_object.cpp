@@ -2,16 +2,20 @@
 
 #include "office/office_uno.h"
 
+#include "common/ascii_case.h"
 #include "common/paths.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/document/BrokenPackageRequest.hpp>
+#include <com/sun/star/document/FilterOptionsRequest.hpp>
+#include <com/sun/star/document/XInteractionFilterOptions.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/NoSuchFilterRequest.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/document/XDocumentProperties.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/task/PasswordRequest.hpp>
@@ -50,6 +54,16 @@ class RefusingInteraction : public cppu::WeakImplHelper1<css::task::XInteraction
 public:
     void SAL_CALL handle(const Reference<css::task::XInteractionRequest>& request) override {
         Any what = request->getRequest();
+        // Import options (a dBASE file's character set, a text file's encoding) keep the
+        // office's own defaults instead of failing the load.
+        if (css::document::FilterOptionsRequest options; what >>= options) {
+            for (const auto& c : request->getContinuations()) {
+                if (Reference<css::document::XInteractionFilterOptions> accept{c, UNO_QUERY}; accept.is()) {
+                    accept->setFilterOptions(options.rProperties);
+                    return accept->select();
+                }
+            }
+        }
         if (reason.empty()) {
             if (what.has<css::task::PasswordRequest>())
                 reason = "it is password-protected";
@@ -77,9 +91,6 @@ public:
 std::string kindOf(const Reference<css::lang::XComponent>& model) {
     Reference<css::lang::XServiceInfo> info(model, UNO_QUERY);
     if (!info.is()) return "an unknown kind of document";
-    if (info->supportsService("com.sun.star.text.WebDocument")) return "an HTML document";
-    if (info->supportsService("com.sun.star.text.TextDocument")) return "a text document";
-    if (info->supportsService("com.sun.star.sheet.SpreadsheetDocument")) return "a spreadsheet";
     if (info->supportsService("com.sun.star.formula.FormulaProperties")) return "a formula";
     return "a document of another kind";
 }
@@ -177,6 +188,16 @@ bool ooxmlWithoutSlides(Session& session, const OUString& url) {
     } catch (const css::uno::Exception&) {
         return false;
     }
+}
+
+/// The office takes bytes no reader knows for plain text; only a file that says it is text is.
+bool plainTextFallback(const Reference<css::lang::XComponent>& model, const std::string& path) {
+    Reference<css::frame::XModel> m(model, UNO_QUERY);
+    if (!m.is()) return false;
+    OUString filter;
+    for (const auto& arg : m->getArgs())
+        if (arg.Name == "FilterName") arg.Value >>= filter;
+    return filter.startsWith("Text") && !equalsIgnoringAsciiCase(paths::extensionOf(path), ".txt");
 }
 
 bool knownProperty(std::string_view name) {
@@ -295,21 +316,32 @@ std::shared_ptr<Document> openDocument(Session& session, const std::string& requ
     doc->path = path;
     doc->readOnly = readOnly;
     // Spreadsheets have draw pages too (one shape layer per sheet); only presentations and
-    // drawings have pages that are the document.
+    // drawings have pages that are the document. Text documents and spreadsheets are shown as
+    // their printed pages.
+    bool unknownContent = false;
     bool pages = guarded(session, [&] {
         Reference<css::lang::XServiceInfo> info(model, UNO_QUERY);
-        return info.is() && Reference<css::drawing::XDrawPagesSupplier>(model, UNO_QUERY).is() &&
-               (info->supportsService("com.sun.star.presentation.PresentationDocument") ||
-                info->supportsService("com.sun.star.drawing.DrawingDocument"));
+        if (!info.is()) return false;
+        if (Reference<css::drawing::XDrawPagesSupplier>(model, UNO_QUERY).is() &&
+            (info->supportsService("com.sun.star.presentation.PresentationDocument") ||
+             info->supportsService("com.sun.star.drawing.DrawingDocument")))
+            return true;
+        doc->printFilter = info->supportsService("com.sun.star.text.WebDocument")         ? "writer_web_pdf_Export"
+                           : info->supportsService("com.sun.star.text.TextDocument")        ? "writer_pdf_Export"
+                           : info->supportsService("com.sun.star.sheet.SpreadsheetDocument") ? "calc_pdf_Export"
+                                                                                            : "";
+        unknownContent = !doc->printFilter.empty() && plainTextFallback(model, path);
+        return false;
     });
-    if (!pages) {
-        std::string kind = guarded(session, [&] { return kindOf(model); });
+    if (!pages && (doc->printFilter.empty() || unknownContent)) {
+        std::string kind = unknownContent ? "text it does not recognise" : guarded(session, [&] { return kindOf(model); });
         try {
             closeDocument(session, *doc);
         } catch (const AutomationError&) {
         }
         throw AutomationError("Cannot open " + path + ": it is not a presentation (the office reads it as " + kind + ")");
     }
+    if (!pages) return doc;
     doc->withoutSlides = guarded(session, [&] {
         Reference<css::drawing::XDrawPagesSupplier> pages(model, UNO_QUERY_THROW);
         return pages->getDrawPages()->getCount() == 1 && ooxmlWithoutSlides(session, url);

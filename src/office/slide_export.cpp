@@ -2,12 +2,16 @@
 
 #include "office/office_uno.h"
 
+#include "common/private_temp.h"
+
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/document/XExporter.hpp>
 #include <com/sun/star/document/XFilter.hpp>
 #include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -53,6 +57,92 @@ const char* mediaType(const std::string& ext) {
     if (ext == ".gif") return "image/gif";
     return "image/x-MS-bmp";
 }
+
+void exportPages(Session& session, const Reference<css::drawing::XDrawPages>& pages, sal_Int32 count,
+                 const std::string& folder, const std::string& ext) {
+    Reference<css::document::XExporter> exporter(
+        session.connection->factory->createInstanceWithContext("com.sun.star.drawing.GraphicExportFilter",
+                                                               session.connection->context),
+        UNO_QUERY_THROW);
+    Reference<css::document::XFilter> filter(exporter, UNO_QUERY_THROW);
+    for (sal_Int32 i = 0; i < count; ++i) {
+        Reference<css::drawing::XDrawPage> page(pages->getByIndex(i), UNO_QUERY_THROW);
+        Reference<css::beans::XPropertySet> pageProps(page, UNO_QUERY_THROW);
+        sal_Int32 width = 0, height = 0;
+        pageProps->getPropertyValue("Width") >>= width;
+        pageProps->getPropertyValue("Height") >>= height;
+
+        const std::string file = folder + "/Slide" + std::to_string(i + 1) + ext;
+        // An earlier picture of the same name is replaced, never half-overwritten.
+        ::unlink(file.c_str());
+        auto filterData = properties({
+            property("PixelWidth", Any(pixels(width))),
+            property("PixelHeight", Any(pixels(height))),
+            // Slide-number fields show this page's number, not the first page's.
+            property("PageNumber", Any(i + 1)),
+        });
+        auto descriptor = properties({
+            property("URL", Any(fileUrl(file))),
+            property("MediaType", Any(OUString::createFromAscii(mediaType(ext)))),
+            property("FilterData", Any(filterData)),
+        });
+        exporter->setSourceDocument(Reference<css::lang::XComponent>(page, UNO_QUERY_THROW));
+        if (!filter->filter(descriptor) || ::access(file.c_str(), F_OK) != 0)
+            throw AutomationError("The office could not write the picture of slide " + std::to_string(i + 1) +
+                                  " to " + file);
+        if (ext == ".bmp") correctBmpFileSize(file);
+    }
+}
+
+/// A text document or a spreadsheet has no pages of its own to draw; its printed form, read back
+/// as a drawing, has one page per printed page with the layout the office prints.
+void exportPrintedPages(Session& session, Document& doc, const std::string& folder, const std::string& ext) {
+    const std::string temp = uniquePrivateTempFolder("pictavo-pages-");
+    struct Cleanup {
+        std::string path;
+        ~Cleanup() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } cleanup{temp};
+    const std::string pdf = temp + "pages.pdf";
+
+    guarded(session, [&] {
+        Reference<css::frame::XStorable>(doc.model, UNO_QUERY_THROW)
+            ->storeToURL(fileUrl(pdf),
+                         properties({property("FilterName", Any(toOU(doc.printFilter)))}));
+    });
+    if (::access(pdf.c_str(), F_OK) != 0)
+        throw AutomationError("The office could not lay out the pages of " + doc.path);
+
+    Reference<css::lang::XComponent> printed = guarded(session, [&] {
+        return session.connection->desktop->loadComponentFromURL(
+            fileUrl(pdf), "_blank", 0,
+            properties({property("Hidden", Any(true)), property("ReadOnly", Any(true)),
+                        property("FilterName", Any(OUString("draw_pdf_import")))}));
+    });
+    if (!printed.is()) throw AutomationError("The office could not read back the pages of " + doc.path);
+    struct Closer {
+        Session& session;
+        Reference<css::lang::XComponent> model;
+        ~Closer() {
+            try {
+                guarded(session, [&] {
+                    Reference<css::util::XCloseable> closeable(model, UNO_QUERY);
+                    if (closeable.is()) closeable->close(true);
+                    else model->dispose();
+                });
+            } catch (const AutomationError&) {
+            }
+        }
+    } closer{session, printed};
+
+    guarded(session, [&] {
+        Reference<css::drawing::XDrawPages> pages =
+            Reference<css::drawing::XDrawPagesSupplier>(printed, UNO_QUERY_THROW)->getDrawPages();
+        exportPages(session, pages, pages->getCount(), folder, ext);
+    });
+}
 }  // namespace
 
 void exportSlides(Session& session, Document& doc, const std::string& folder, const std::string& ext) {
@@ -61,43 +151,11 @@ void exportSlides(Session& session, Document& doc, const std::string& folder, co
     if (ec || !std::filesystem::is_directory(folder))
         throw AutomationError("Cannot create the folder " + folder + (ec ? ": " + ec.message() : std::string()));
 
+    if (!doc.printFilter.empty()) return exportPrintedPages(session, doc, folder, ext);
     guarded(session, [&] {
-        Reference<css::drawing::XDrawPagesSupplier> supplier(doc.model, UNO_QUERY_THROW);
-        Reference<css::drawing::XDrawPages> pages = supplier->getDrawPages();
-        Reference<css::document::XExporter> exporter(
-            session.connection->factory->createInstanceWithContext("com.sun.star.drawing.GraphicExportFilter",
-                                                                   session.connection->context),
-            UNO_QUERY_THROW);
-        Reference<css::document::XFilter> filter(exporter, UNO_QUERY_THROW);
-
-        const sal_Int32 count = doc.withoutSlides ? 0 : pages->getCount();
-        for (sal_Int32 i = 0; i < count; ++i) {
-            Reference<css::drawing::XDrawPage> page(pages->getByIndex(i), UNO_QUERY_THROW);
-            Reference<css::beans::XPropertySet> pageProps(page, UNO_QUERY_THROW);
-            sal_Int32 width = 0, height = 0;
-            pageProps->getPropertyValue("Width") >>= width;
-            pageProps->getPropertyValue("Height") >>= height;
-
-            const std::string file = folder + "/Slide" + std::to_string(i + 1) + ext;
-            // An earlier picture of the same name is replaced, never half-overwritten.
-            ::unlink(file.c_str());
-            auto filterData = properties({
-                property("PixelWidth", Any(pixels(width))),
-                property("PixelHeight", Any(pixels(height))),
-                // Slide-number fields show this page's number, not the first page's.
-                property("PageNumber", Any(i + 1)),
-            });
-            auto descriptor = properties({
-                property("URL", Any(fileUrl(file))),
-                property("MediaType", Any(OUString::createFromAscii(mediaType(ext)))),
-                property("FilterData", Any(filterData)),
-            });
-            exporter->setSourceDocument(Reference<css::lang::XComponent>(page, UNO_QUERY_THROW));
-            if (!filter->filter(descriptor) || ::access(file.c_str(), F_OK) != 0)
-                throw AutomationError("The office could not write the picture of slide " + std::to_string(i + 1) +
-                                      " to " + file);
-            if (ext == ".bmp") correctBmpFileSize(file);
-        }
+        Reference<css::drawing::XDrawPages> pages =
+            Reference<css::drawing::XDrawPagesSupplier>(doc.model, UNO_QUERY_THROW)->getDrawPages();
+        exportPages(session, pages, doc.withoutSlides ? 0 : pages->getCount(), folder, ext);
     });
 }
 

@@ -249,16 +249,10 @@ TEST(Office, NamesThatLookLikeUrlEscapesReachTheOfficeUnchanged) {
 TEST(Office, WhatIsNotAPresentationIsRefusedWithAReason) {
     PICTAVO_REQUIRE_FIXTURES();
     TempDir dir;
-    // A spreadsheet the office reads, a text it has no reader for here, bytes it does not know.
+    // Bytes the office does not know (it would take them for text), a file that is not there.
     const std::vector<std::string> sources = {
-        fixturesDir() + "tika-testlotus123.wk1",
-        dir.file("notes.txt", "just some text\n"),
         dir.file("garbage.pptx", std::string("\x01\x02\x03\x04\xff\xfe\x00\x10", 8) + std::string(4000, '\x07')),
         dir.path() + "missing.pptx",
-        // The office would ask how to import it; nobody answers here.
-        dir.file("table.csv", "a,b\n1,2\n"),
-        // What the text converter hands over for a dBASE or Lotus file.
-        dir.file("table.htm", "<html><body><table><tr><td>1</td><td>2</td></tr></table></body></html>\n"),
     };
     for (const auto& source : sources) {
         try {
@@ -293,6 +287,46 @@ TEST(Office, ADrawingGivesOnePicturePerPage) {
     Bitmap bmp = readBmp(pictures[1]);
     EXPECT_EQ(bmp.width, 794);
     EXPECT_EQ(bmp.height, 1123);
+}
+
+TEST(Office, TextDocumentsAndSpreadsheetsGiveOnePicturePerPrintedPage) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    std::string paragraphs;
+    for (int i = 1; i <= 90; ++i) paragraphs += "<p>Paragraph " + std::to_string(i) + " of the report</p>\n";
+    struct Case {
+        std::string source;
+        bool severalPages;
+    };
+    const std::vector<Case> cases = {
+        {dir.file("report.htm", "<html><head><title>Report</title></head><body><h1>Report</h1>\n" + paragraphs +
+                                    "</body></html>\n"),
+         true},
+        {dir.file("notes.txt", "just some text\n"), false},
+        // What the text converter hands over for a dBASE or Lotus file.
+        {dir.file("table.htm", "<html><body><table><tr><td>1</td><td>2</td></tr></table></body></html>\n"), false},
+        // The office asks how to import these; its defaults are taken.
+        {dir.file("table.csv", "a,b\n1,2\n"), false},
+        {copyOf(dir, "tika-testdbf-gb18030.dbf"), false},
+        {copyOf(dir, "tika-testlotus123.wk1"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        auto p = openDeck(office->app, c.source, true);
+        saveAs(p, paths::changeExtension(c.source, ".jpg"), 19);
+        p->call("Close");
+        auto pictures = slidePictures(paths::changeExtension(c.source, ""));
+        std::printf("  %s: %zu pages\n", c.source.c_str(), pictures.size());
+        if (c.severalPages) EXPECT_GT(pictures.size(), 1u);
+        else EXPECT_EQ(pictures.size(), 1u);
+        for (const auto& picture : pictures) {
+            Bitmap b = readBmp(picture);
+            // A page of paper at 96 pixels per inch, A4 or Letter, either way round.
+            EXPECT_NEAR(std::min(b.width, b.height), 805, 12) << picture;
+            EXPECT_NEAR(std::max(b.width, b.height), 1090, 35) << picture;
+            EXPECT_FALSE(b.uniform) << picture;
+        }
+    }
 }
 
 std::string pluginPath() {
