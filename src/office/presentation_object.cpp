@@ -190,14 +190,16 @@ bool ooxmlWithoutSlides(Session& session, const OUString& url) {
     }
 }
 
-/// The office takes bytes no reader knows for plain text; only a file that says it is text is.
+/// The office takes bytes no reader knows for plain text; only a file whose name says it is text
+/// is shown as such.
 bool plainTextFallback(const Reference<css::lang::XComponent>& model, const std::string& path) {
     Reference<css::frame::XModel> m(model, UNO_QUERY);
     if (!m.is()) return false;
     OUString filter;
     for (const auto& arg : m->getArgs())
         if (arg.Name == "FilterName") arg.Value >>= filter;
-    return filter.startsWith("Text") && !equalsIgnoringAsciiCase(paths::extensionOf(path), ".txt");
+    const std::string ext = paths::extensionOf(path);
+    return filter.startsWith("Text") && !equalsIgnoringAsciiCase(ext, ".txt") && !equalsIgnoringAsciiCase(ext, ".csv");
 }
 
 bool knownProperty(std::string_view name) {

@@ -305,8 +305,8 @@ TEST(Office, TextDocumentsAndSpreadsheetsGiveOnePicturePerPrintedPage) {
         {dir.file("notes.txt", "just some text\n"), false},
         // What the text converter hands over for a dBASE or Lotus file.
         {dir.file("table.htm", "<html><body><table><tr><td>1</td><td>2</td></tr></table></body></html>\n"), false},
-        // The office asks how to import these; its defaults are taken.
         {dir.file("table.csv", "a,b\n1,2\n"), false},
+        // The office asks for the character set of a dBASE file; its default is taken.
         {copyOf(dir, "tika-testdbf-gb18030.dbf"), false},
         {copyOf(dir, "tika-testlotus123.wk1"), true},
     };
