@@ -13,6 +13,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <filesystem>
 #include <optional>
 #include <csignal>
 #include <sys/wait.h>
@@ -26,6 +29,30 @@ using automation::ObjectPtr;
 using automation::Variant;
 
 bool running(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+
+/// Stops every process of the group and returns once all of them are stopped: a stop signal
+/// takes effect only when a thread of the process next runs, and until then the office may
+/// still answer a call.
+void stopGroup(int pgid) {
+    ::kill(-pgid, SIGSTOP);
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        bool allStopped = true;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            // pid (comm) state ppid pgrp ...; comm may hold blanks and parentheses.
+            std::istringstream rest(line.substr(line.rfind(')') + 1));
+            char state = 0;
+            int ppid = 0, pgrp = 0;
+            rest >> state >> ppid >> pgrp;
+            if (pgrp == pgid && state != 'T' && state != 'Z') allStopped = false;
+        }
+        if (allStopped) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << "the office group " << pgid << " did not stop";
+}
 
 /// True when pid is no child of ours any more, so it cannot linger as a zombie.
 bool reaped(int pid) {
@@ -138,7 +165,7 @@ TEST(OfficeLifecycle, AnOfficeThatStopsAnsweringIsStoppedAndReplaced) {
     office::ImpressServer server(settings);
     ObjectPtr app = server.create();
     const int pid = server.lastStartedProcess();
-    ::kill(-pid, SIGSTOP);  // hung: alive, but never answers
+    stopGroup(pid);  // hung: alive, but never answers
     try {
         app->get("Version");
         ADD_FAILURE() << "a hung office answered";
