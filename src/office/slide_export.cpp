@@ -11,7 +11,6 @@
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
-#include <com/sun/star/util/XCloseable.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -115,23 +114,20 @@ void exportPrintedPages(Session& session, Document& doc, const std::string& fold
     if (::access(pdf.c_str(), F_OK) != 0)
         throw AutomationError("The office could not lay out the pages of " + doc.path);
 
-    Reference<css::lang::XComponent> printed = guarded(session, [&] {
+    Document printed;
+    printed.model = guarded(session, [&] {
         return session.connection->desktop->loadComponentFromURL(
             fileUrl(pdf), "_blank", 0,
             properties({property("Hidden", Any(true)), property("ReadOnly", Any(true)),
                         property("FilterName", Any(OUString("draw_pdf_import")))}));
     });
-    if (!printed.is()) throw AutomationError("The office could not read back the pages of " + doc.path);
+    if (!printed.model.is()) throw AutomationError("The office could not read back the pages of " + doc.path);
     struct Closer {
         Session& session;
-        Reference<css::lang::XComponent> model;
+        Document& doc;
         ~Closer() {
             try {
-                guarded(session, [&] {
-                    Reference<css::util::XCloseable> closeable(model, UNO_QUERY);
-                    if (closeable.is()) closeable->close(true);
-                    else model->dispose();
-                });
+                closeDocument(session, doc);
             } catch (const AutomationError&) {
             }
         }
@@ -139,7 +135,7 @@ void exportPrintedPages(Session& session, Document& doc, const std::string& fold
 
     guarded(session, [&] {
         Reference<css::drawing::XDrawPages> pages =
-            Reference<css::drawing::XDrawPagesSupplier>(printed, UNO_QUERY_THROW)->getDrawPages();
+            Reference<css::drawing::XDrawPagesSupplier>(printed.model, UNO_QUERY_THROW)->getDrawPages();
         exportPages(session, pages, pages->getCount(), folder, ext);
     });
 }
