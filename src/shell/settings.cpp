@@ -73,42 +73,23 @@ void Settings::selectTextDelimiter(int index) {
     writeInt(DelimiterKey, env_.options.job.textDelimiter);
 }
 
-void Settings::setWidth(int value) {
-    if (env_.options.image.width == value) return;
-    env_.options.image.width = value;
-    writeInt(WidthKey, value);
+/// Writes only a value that changed, so a control that reports its own value back costs nothing.
+template <class T>
+void Settings::update(T& field, T value, const char* key) {
+    if (field == value) return;
+    field = value;
+    writeInt(key, static_cast<int>(value));
 }
 
-void Settings::setHeight(int value) {
-    if (env_.options.image.height == value) return;
-    env_.options.image.height = value;
-    writeInt(HeightKey, value);
-}
-
-void Settings::setWidthPercent(bool percent) {
-    if (env_.options.image.widthPercent == percent) return;
-    env_.options.image.widthPercent = percent;
-    writeBool(WidthPercentKey, percent);
-}
-
-void Settings::setHeightPercent(bool percent) {
-    if (env_.options.image.heightPercent == percent) return;
-    env_.options.image.heightPercent = percent;
-    writeBool(HeightPercentKey, percent);
-}
-
-void Settings::setKeepAspectRatio(bool keep) {
-    if (env_.options.image.keepAspectRatio == keep) return;
-    env_.options.image.keepAspectRatio = keep;
-    writeBool(KeepAspectKey, keep);
-}
+void Settings::setWidth(int value) { update(env_.options.image.width, value, WidthKey); }
+void Settings::setHeight(int value) { update(env_.options.image.height, value, HeightKey); }
+void Settings::setWidthPercent(bool percent) { update(env_.options.image.widthPercent, percent, WidthPercentKey); }
+void Settings::setHeightPercent(bool percent) { update(env_.options.image.heightPercent, percent, HeightPercentKey); }
+void Settings::setKeepAspectRatio(bool keep) { update(env_.options.image.keepAspectRatio, keep, KeepAspectKey); }
 
 void Settings::setCompressionQuality(int value) {
     // The quality field holds 1 to 100 only.
-    value = std::clamp(value, 1, 100);
-    if (env_.options.image.compressionQuality == value) return;
-    env_.options.image.compressionQuality = value;
-    writeInt(QualityKey, value);
+    update(env_.options.image.compressionQuality, std::clamp(value, 1, 100), QualityKey);
 }
 
 void Settings::setLanguage(const std::string& code) {

@@ -58,6 +58,8 @@ private:
     bool& flagRef(Flag flag);
     void writeInt(const char* key, int value);
     void writeBool(const char* key, bool value) { writeInt(key, value ? 1 : 0); }
+    template <class T>
+    void update(T& field, T value, const char* key);
 
     IniFile ini_;
     jobs::JobEnvironment& env_;
