@@ -1,5 +1,7 @@
 #include "engine/bmp_reader.h"
 
+#include "common/unique_fd.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,25 +43,19 @@ private:
 
 class FileSource final : public ByteSource {
 public:
-    explicit FileSource(const std::string& path) : path_(path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) throw ImageError("Can not open picture " + path + ": " + std::strerror(errno));
+    explicit FileSource(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (!fd_) throw ImageError("Can not open picture " + path + ": " + std::strerror(errno));
         struct stat st {};
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd_);
+        if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode))
             throw ImageError("Can not open picture " + path + ": not a regular file");
-        }
         size_ = static_cast<std::uint64_t>(st.st_size);
     }
-    ~FileSource() override { ::close(fd_); }
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
 
     std::uint64_t size() const override { return size_; }
     bool read(std::uint64_t offset, void* into, std::size_t n) override {
         auto* out = static_cast<std::uint8_t*>(into);
         while (n > 0) {
-            ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(offset));
+            ssize_t got = ::pread(fd_.get(), out, n, static_cast<off_t>(offset));
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) throw ImageError("Can not read picture " + path_ + ": " + std::strerror(errno));
             if (got == 0) return false;  // the file shrank under us
@@ -72,7 +68,7 @@ public:
 
 private:
     std::string path_;
-    int fd_ = -1;
+    UniqueFd fd_;
     std::uint64_t size_ = 0;
 };
 
