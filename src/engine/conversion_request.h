@@ -30,7 +30,7 @@ std::string OptionValue(std::string_view block, std::string_view key);
 /// as "\r\nrunplugin".
 bool OptionFlag(std::string_view block, std::string_view key);
 
-/// One destination format (TFormatNode).
+/// One destination format: a row of the format list.
 struct FormatEntry {
     std::string displayText;  // "17=JPG/JPEG Files(*.jpg)"
     std::string code;         // "17"

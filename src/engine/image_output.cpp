@@ -40,8 +40,8 @@ Picture loadSized(const std::string& bmpFile, std::int32_t width, std::int32_t h
 
 PictureSize TargetSize(std::int32_t sourceWidth, std::int32_t sourceHeight, std::int32_t width, std::int32_t height,
                        bool keepAspect) {
-    // Each step is checked as the original 32-bit arithmetic would be: the product (and the
-    // negation of a percent) must fit, then the division truncates toward zero.
+    // Sizes are signed 32-bit numbers in settings and pictures, so every step must fit one: the
+    // product (and the negation of a percent) is checked, then the division truncates toward zero.
     const std::int64_t w = sourceWidth;
     const std::int64_t h = sourceHeight;
     std::int32_t W = width;
