@@ -23,6 +23,13 @@ TThreadSendKey::~TThreadSendKey() {
 void TThreadSendKey::Arm(const std::string& windowProcess, const std::string& windowText,
                          const std::string& ownerProcess, const std::string& ownerText, const std::string& macro,
                          std::int64_t timeLimitMs) {
+    Configure(windowProcess, windowText, ownerProcess, ownerText, macro, timeLimitMs);
+    thread_ = std::thread([this] { run(); });
+}
+
+void TThreadSendKey::Configure(const std::string& windowProcess, const std::string& windowText,
+                               const std::string& ownerProcess, const std::string& ownerText,
+                               const std::string& macro, std::int64_t timeLimitMs) {
     if (timeLimitMs < 0 || timeLimitMs > std::numeric_limits<std::uint32_t>::max())
         throw std::out_of_range("Range check error");
     std::lock_guard lock(mutex_);
@@ -34,7 +41,6 @@ void TThreadSendKey::Arm(const std::string& windowProcess, const std::string& wi
     macro_ = macro;
     timeLimit_ = static_cast<std::uint32_t>(timeLimitMs);
     armed_ = true;
-    thread_ = std::thread([this] { run(); });
 }
 
 void TThreadSendKey::Disarm() {
@@ -71,22 +77,29 @@ bool TThreadSendKey::WaitEnded(std::chrono::milliseconds wait) const {
 }
 
 void TThreadSendKey::run() {
-    // The criteria are written before the thread starts and never change afterwards.
     const auto start = std::chrono::steady_clock::now();
-    const auto limit = std::chrono::milliseconds(timeLimit_);
-    WindowId found = NoWindow;
-    for (;;) {
-        {
-            std::unique_lock lock(mutex_);
-            // Waiting on the flag rather than sleeping lets a disarm end the pass at once.
-            if (changed_.wait_for(lock, Pass, [this] { return !active_; })) break;
-        }
-        if (pump_ && pump_->shuttingDown()) break;
-        found = FindMatchingWindow(windows_, processes_, windowProcess_, windowText_, ownerProcess_, ownerText_);
-        if (found != NoWindow) break;
-        if (std::chrono::steady_clock::now() - start >= limit) break;
-    }
+    do {
+        std::unique_lock lock(mutex_);
+        // Waiting on the flag rather than sleeping lets a disarm end the pass at once.
+        changed_.wait_for(lock, Pass, [this] { return !active_; });
+    } while (Step(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)));
+}
 
+bool TThreadSendKey::Step(std::chrono::milliseconds elapsed) {
+    // The criteria are written before the passes begin and never change afterwards.
+    if (Ended()) return false;
+    WindowId found = NoWindow;
+    bool over = !Active() || (pump_ && pump_->shuttingDown());
+    if (!over) {
+        found = FindMatchingWindow(windows_, processes_, windowProcess_, windowText_, ownerProcess_, ownerText_);
+        over = found != NoWindow || elapsed >= std::chrono::milliseconds(timeLimit_);
+    }
+    if (!over) return true;
+    finish(found);
+    return false;
+}
+
+void TThreadSendKey::finish(WindowId found) {
     bool play = false;
     {
         std::lock_guard lock(mutex_);

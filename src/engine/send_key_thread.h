@@ -21,9 +21,10 @@ class ProcessTable;
 /// A watchdog that answers a dialog box a guarded call might show: every 50 ms it looks for a
 /// matching window and, when one appears while it is armed, plays a macro on it, once.
 ///
-/// Created suspended (active, time limit 2000 ms); Arm starts the thread. Disarm never blocks.
-/// The destructor disarms and waits for the thread, so the object stays valid until the thread
-/// has ended; only a macro already being played can make that wait longer than a moment.
+/// Created suspended (active, time limit 2000 ms); Arm starts the thread, whose every pass is one
+/// Step. Disarm never blocks. The destructor disarms and waits for the thread, so the object stays
+/// valid until the thread has ended; only a macro already being played can make that wait longer
+/// than a moment.
 class TThreadSendKey {
 public:
     /// pump, when given, is asked shuttingDown() from the watchdog thread, so that must be thread-safe.
@@ -36,6 +37,13 @@ public:
     /// raises std::out_of_range; a second Arm raises std::logic_error.
     void Arm(const std::string& windowProcess, const std::string& windowText, const std::string& ownerProcess,
              const std::string& ownerText, const std::string& macro, std::int64_t timeLimitMs);
+    /// Arm without the thread, for a caller that runs the passes itself with Step.
+    void Configure(const std::string& windowProcess, const std::string& windowText, const std::string& ownerProcess,
+                   const std::string& ownerText, const std::string& macro, std::int64_t timeLimitMs);
+    /// One pass, elapsed after the watch began: looks for the window once. When the watch is over
+    /// (a window found, disarmed, the limit reached, the program shutting down) it plays the macro
+    /// if it still may, ends, and returns false; true while the watch goes on.
+    bool Step(std::chrono::milliseconds elapsed);
     /// Clears active and wakes the thread; valid at any time, also after the thread has ended.
     void Disarm();
 
@@ -50,6 +58,7 @@ public:
 
 private:
     void run();
+    void finish(WindowId found);
 
     WindowSystem& windows_;
     ProcessTable& processes_;

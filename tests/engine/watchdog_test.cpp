@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -182,35 +184,80 @@ TEST(Watchdog, ActsOnceEvenWhenMoreDialogsAreWaiting) {
         dialog[1] = d.windows.addChild(window, "Cancel", "Button");
     }
     TThreadSendKey watchdog(d.windows, d.processes);
-    watchdog.Arm("", "32770", "soffice", "", "button#2", 60000);
-    ASSERT_TRUE(watchdog.WaitEnded(Plenty));
+    watchdog.Configure("", "32770", "soffice", "", "button#2", 60000);
+    EXPECT_FALSE(watchdog.Step(0ms)) << "a dialog found ends the watch";
+    EXPECT_TRUE(watchdog.Ended());
+    EXPECT_FALSE(watchdog.Step(50ms));
     const std::string first = std::to_string(buttons[0][1]);
     EXPECT_EQ(d.windows.messages(), (std::vector<std::string>{"focus " + first, "down " + first, "up " + first}));
 }
 
 TEST(Watchdog, LeavesOtherProgramsDialogsAloneAndEndsSilentlyAtItsLimit) {
     Desktop d;
+    const WindowId otherDialog = d.windows.addTopLevel("Save changes?", "#32770", d.other, OtherPid);
+    d.windows.addChild(otherDialog, "Save", "Button");
+    d.windows.addChild(otherDialog, "Don't save", "Button");
     TThreadSendKey watchdog(d.windows, d.processes);
-    std::thread otherProgram([&] { d.windows.showDialog(d.other, {"Save", "Don't save"}, 300ms); });
-    watchdog.Arm("", "32770", "soffice.bin", "", "button#2", 120);
-    ASSERT_TRUE(watchdog.WaitEnded(Plenty));
-    otherProgram.join();
+    watchdog.Configure("", "32770", "soffice.bin", "", "button#2", 120);
+    EXPECT_TRUE(watchdog.Step(0ms));
+    EXPECT_TRUE(watchdog.Step(119ms));
+    EXPECT_TRUE(watchdog.Active());
+    EXPECT_FALSE(watchdog.Step(120ms));
+    EXPECT_TRUE(watchdog.Ended());
     EXPECT_FALSE(watchdog.Active());
     EXPECT_TRUE(d.windows.messages().empty());
     EXPECT_EQ(watchdog.LastMacroError(), "");
     watchdog.Disarm();  // after the end: harmless
+    EXPECT_FALSE(watchdog.Active());
 }
 
 TEST(Watchdog, KeepsTheMacroErrorWhenTheDialogIsNotTheExpectedOne) {
     Desktop d;
     d.windows.addTopLevel("Damaged file", "#32770", d.office, OfficePid);
     TThreadSendKey watchdog(d.windows, d.processes);
-    watchdog.Arm("", "32770", "soffice", "", "button#3", 60000);
-    ASSERT_TRUE(watchdog.WaitEnded(Plenty));
+    watchdog.Configure("", "32770", "soffice", "", "button#3", 60000);
+    EXPECT_FALSE(watchdog.Step(0ms));
     EXPECT_EQ(watchdog.LastMacroError(), failure(1, "button#3"));
 }
 
-TEST(Watchdog, DisarmEndsTheWatchLongBeforeItsLimit) {
+TEST(Watchdog, ADisarmedWatchEndsAtItsNextPassWithoutActing) {
+    Desktop d;
+    TThreadSendKey watchdog(d.windows, d.processes);
+    watchdog.Configure("", "32770", "soffice", "", "button#1", 600000);
+    EXPECT_TRUE(watchdog.Step(0ms));
+    d.windows.addTopLevel("Damaged file", "#32770", d.office, OfficePid);
+    watchdog.Disarm();
+    EXPECT_FALSE(watchdog.Step(50ms));
+    EXPECT_TRUE(watchdog.Ended());
+    EXPECT_FALSE(watchdog.Active());
+    EXPECT_TRUE(d.windows.messages().empty());
+}
+
+TEST(Watchdog, ADisarmBeforeThePassesBeginStillHolds) {
+    Desktop d;
+    d.windows.addTopLevel("Damaged file", "#32770", d.office, OfficePid);
+    TThreadSendKey watchdog(d.windows, d.processes);
+    watchdog.Disarm();
+    watchdog.Configure("", "32770", "soffice", "", "button#1", 60000);
+    EXPECT_FALSE(watchdog.Step(0ms));
+    EXPECT_TRUE(d.windows.messages().empty());
+}
+
+TEST(Watchdog, StopsLookingWhenTheProgramShutsDown) {
+    Desktop d;
+    d.windows.addTopLevel("Damaged file", "#32770", d.office, OfficePid);
+    ConsolePump pump;
+    TThreadSendKey watchdog(d.windows, d.processes, &pump);
+    watchdog.Configure("", "32770", "soffice", "", "button#1", 600000);
+    pump.requestShutdown();
+    EXPECT_FALSE(watchdog.Step(0ms));
+    EXPECT_FALSE(watchdog.Active());
+    EXPECT_TRUE(d.windows.messages().empty());
+}
+
+// The thread itself: its passes run the steps above, a disarm wakes it, and it ends with its owner.
+
+TEST(Watchdog, DisarmEndsTheThreadLongBeforeItsLimit) {
     Desktop d;
     TThreadSendKey watchdog(d.windows, d.processes);
     watchdog.Arm("", "32770", "soffice", "", "button#2", 600000);
@@ -219,32 +266,19 @@ TEST(Watchdog, DisarmEndsTheWatchLongBeforeItsLimit) {
     EXPECT_FALSE(watchdog.Active());
 }
 
-TEST(Watchdog, ADisarmBeforeTheThreadRunsStillHolds) {
-    Desktop d;
-    d.windows.addTopLevel("Damaged file", "#32770", d.office, OfficePid);
-    TThreadSendKey watchdog(d.windows, d.processes);
-    watchdog.Disarm();
-    watchdog.Arm("", "32770", "soffice", "", "button#1", 60000);
-    ASSERT_TRUE(watchdog.WaitEnded(Plenty));
-    EXPECT_TRUE(d.windows.messages().empty());
-}
-
-TEST(Watchdog, StopsLookingWhenTheProgramShutsDown) {
-    Desktop d;
-    ConsolePump pump;
-    pump.requestShutdown();
-    TThreadSendKey watchdog(d.windows, d.processes, &pump);
-    watchdog.Arm("", "32770", "soffice", "", "button#1", 600000);
-    EXPECT_TRUE(watchdog.WaitEnded(Plenty));
-    EXPECT_FALSE(watchdog.Active());
-}
-
 TEST(Watchdog, DestroyingAnArmedWatchdogEndsItsThread) {
-    Desktop d;
-    auto watchdog = std::make_unique<TThreadSendKey>(d.windows, d.processes);
-    watchdog->Arm("", "32770", "soffice", "", "button#1", 600000);
-    watchdog.reset();  // must neither hang until the limit nor leave the thread running
-    SUCCEED();
+    // Owned by the destroying thread, so that a destructor that never returns cannot outlive them.
+    auto d = std::make_shared<Desktop>();
+    auto watchdog = std::make_shared<std::unique_ptr<TThreadSendKey>>(
+        std::make_unique<TThreadSendKey>(d->windows, d->processes));
+    (*watchdog)->Arm("", "32770", "soffice", "", "button#1", 600000);
+    std::promise<void> destroyed;
+    std::future<void> done = destroyed.get_future();
+    std::thread([d, watchdog, destroyed = std::move(destroyed)]() mutable {
+        watchdog->reset();
+        destroyed.set_value();
+    }).detach();
+    EXPECT_EQ(done.wait_for(Plenty), std::future_status::ready) << "the destructor did not end the thread";
 }
 
 // ---- the real process table and window system ------------------------------------------------
