@@ -4,7 +4,7 @@
 #include "common/console_ui.h"
 #include "jobs/thh_file_finder.h"
 #include "shell/program_run.h"
-#include "support/fake_conversion_engine.h"
+#include "support/fake_converter.h"
 #include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -23,10 +23,10 @@ struct QuietPrompt : UserPrompt {
 
 /// One command-line run in-process over a fresh state folder.
 int runOnce(const test::TempDir& state, const std::vector<std::string>& arguments) {
-    test::FakeConversionEngine engine;
+    test::FakeConverter engine;
     QuietPrompt prompt;
     ConsolePump pump;
-    jobs::SystemClock clock;
+    SystemClock clock;
     jobs::ThhFileFinder finder(&pump);
     shell::CommandLineRunParts parts{engine, finder, prompt, pump, clock, nullptr, {}, state.path(),
                                      state.path() + "cl.lock", state.path() + "fw.lock",

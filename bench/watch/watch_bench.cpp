@@ -91,7 +91,7 @@ long otherThreadWakeups() {
     return total;
 }
 
-class NoteEngine : public jobs::ConversionEngine {
+class NoteEngine : public jobs::Converter {
 public:
     void SetImageSettings(const engine::ImageSettings&) override {}
     bool EnsureHost(std::string&) override { return true; }
@@ -117,7 +117,7 @@ struct Rig {
     std::string in = makeTempFolder();
     std::string out = makeTempFolder();
     std::string state = makeTempFolder();
-    jobs::SystemClock clock;
+    SystemClock clock;
     SilentPrompt prompt;
     EventLoop loop;
     jobs::OptionState options;

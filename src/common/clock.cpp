@@ -1,8 +1,8 @@
-#include "jobs/clock.h"
+#include "common/clock.h"
 
 #include <cstdio>
 
-namespace pictavo::jobs {
+namespace pictavo {
 
 std::tm localTime(TimePoint t) {
     std::time_t seconds = std::chrono::system_clock::to_time_t(t);
@@ -18,4 +18,4 @@ std::string timeOfDayText(TimePoint t) {
     return text;
 }
 
-}  // namespace pictavo::jobs
+}  // namespace pictavo

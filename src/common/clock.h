@@ -1,12 +1,10 @@
 #pragma once
 
 #include <chrono>
-#include "common/date_format.h"
-
 #include <ctime>
 #include <string>
 
-namespace pictavo::jobs {
+namespace pictavo {
 
 using TimePoint = std::chrono::system_clock::time_point;
 
@@ -24,7 +22,7 @@ public:
 
 /// The broken-down local time of a time point.
 std::tm localTime(TimePoint t);
-/// The local time as "hh:nn:ss".
+/// The local time as "hh:nn:ss", the time of every log and result line.
 std::string timeOfDayText(TimePoint t);
 
-}  // namespace pictavo::jobs
+}  // namespace pictavo

@@ -84,7 +84,7 @@ public:
     virtual ObjectPtr create() = 0;
 };
 
-/// Maps ProgIDs ("PowerPoint.Application") to their servers.
+/// Maps ProgIDs (engine::PresentationProgId) to their servers.
 class ServerRegistry {
 public:
     void add(const std::string& progId, std::shared_ptr<Server> server);

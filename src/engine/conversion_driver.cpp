@@ -1,31 +1,20 @@
-#include "engine/conversion_engine.h"
+#include "engine/conversion_driver.h"
 
 #include "common/ascii_case.h"
-
 #include "common/paths.h"
-#include "common/state_folders.h"
 #include "common/strict_int.h"
 #include "common/version.h"
 #include "engine/conversion_request.h"
 #include "engine/plugin_macro.h"
 #include "engine/process_finder.h"
-#include "engine/send_key_thread.h"
-#include "engine/text_converter.h"
 #include "engine/window_system.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -70,13 +59,11 @@ std::string freeCopyName(const std::string& wanted) {
     }
 }
 
-std::string localTimeOfDay() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%H:%M:%S", &local);
-    return buf;
+/// The program always exports BMP; the image output makes JPG or GIF of them.
+int exportFormat(const std::string& formatCode) {
+    std::string code = formatCode;
+    if (code == "17" || code == "16") code = "19";
+    return StrToInt(code);
 }
 
 void closeIgnoringFailure(const ObjectPtr& document) {
@@ -85,21 +72,6 @@ void closeIgnoringFailure(const ObjectPtr& document) {
     } catch (const std::exception&) {
     }
 }
-
-class SendKeyWatchdog : public OpenWatchdog {
-public:
-    // No pump: the watchdog thread must not touch the interface's objects, and a shutdown
-    // cannot be processed while the guarded call blocks the interface thread anyway.
-    SendKeyWatchdog(WindowSystem& windows, ProcessTable& processes) : thread_(windows, processes, nullptr) {}
-    void Arm(const std::string& windowProcess, const std::string& windowText, const std::string& ownerProcess,
-             const std::string& ownerText, const std::string& macro, std::int64_t timeLimitMs) override {
-        thread_.Arm(windowProcess, windowText, ownerProcess, ownerText, macro, timeLimitMs);
-    }
-    void Disarm() override { thread_.Disarm(); }
-
-private:
-    TThreadSendKey thread_;
-};
 
 /// Deletes a file made for one conversion when the conversion ends, however it ends.
 struct RemoveOnExit {
@@ -113,17 +85,41 @@ struct RemoveOnExit {
 
 }  // namespace
 
-CopyOutcome CopyFileExclusive(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    if (fs::copy_file(from, to, fs::copy_options::none, ec)) return CopyOutcome::Copied;
-    if (ec == std::errc::device_or_resource_busy || ec == std::errc::text_file_busy) return CopyOutcome::SharingViolation;
-    if (ec != std::errc::file_exists) {
-        // A copy that broke off half-way is ours to remove; a file that was there already is not.
-        std::error_code ignored;
-        fs::remove(to, ignored);
-    }
-    return CopyOutcome::Failed;
-}
+/// What one call of ConvertDocument works with.
+struct ConversionDriver::Conversion {
+    explicit Conversion(std::string& error) : errorText(error) {}
+    std::string& errorText;
+    /// The source as received, blanks removed; the bracket-free copy when one was needed.
+    std::string requested;
+    /// What the program opens: the requested source, or the converter's temporary HTML file.
+    std::string working;
+    bool workingIsTemp = false;
+    std::string destination;
+    ObjectPtr app;
+    int hostVersion = -1;
+    int fileFormat = 0;
+    bool plugin = false;
+    bool pluginSave = false;
+    /// The working source and the destination are different files.
+    bool differs = false;
+    bool readOnly = false;
+    std::string moduleFile;
+    ObjectPtr document;
+};
+
+/// The real collaborators, for those the caller leaves empty.
+class ConversionDriver::OwnParts {
+public:
+    OwnParts(MessagePump& pump, const Translate& translate)
+        : textConverter(&pump, translate), watchdogs(windows, processes) {}
+    RealFileSystem files;
+    SystemClock clock;
+    RealImageOutput images;
+    RealTextConverter textConverter;
+    HeadlessWindowSystem windows;
+    ProcProcessTable processes;
+    SendKeyWatchdogFactory watchdogs;
+};
 
 int MajorVersion(const std::string& versionText) {
     auto first = std::find_if(versionText.begin(), versionText.end(),
@@ -135,244 +131,232 @@ int MajorVersion(const std::string& versionText) {
     return static_cast<int>(value);
 }
 
-std::string ResultFilePath(const std::string& destination) {
-    return paths::changeExtension(destination, "") + paths::Separator +
-           paths::fileName(paths::changeExtension(destination, ".log"));
+ConversionDriver::ConversionDriver(const automation::ServerRegistry& registry, MessagePump& pump, UserPrompt& prompt,
+                                   DriverParts parts)
+    : host_(registry, parts.translate),
+      pump_(pump),
+      prompt_(prompt),
+      translate_(std::move(parts.translate)),
+      own_(std::make_unique<OwnParts>(pump, translate_)),
+      files_(parts.files ? *parts.files : own_->files),
+      clock_(parts.clock ? *parts.clock : own_->clock),
+      images_(parts.images ? *parts.images : own_->images),
+      textConverter_(parts.textConverter ? *parts.textConverter : own_->textConverter),
+      watchdogs_(parts.watchdogs ? *parts.watchdogs : own_->watchdogs) {}
+
+ConversionDriver::~ConversionDriver() = default;
+
+bool ConversionDriver::ConvertDocument(const std::string& sourcePath, const std::string& destinationPath,
+                                       const std::string& formatCode, const std::string& options,
+                                       std::string& errorText) {
+    Conversion c{errorText};
+    lastBracketCopy_.clear();
+    RemoveOnExit bracketCopy;
+    c.requested = workOnBracketFreeName(trimBlanks(sourcePath));
+    bracketCopy.path = lastBracketCopy_;
+    c.destination = substituteBrackets(destinationPath);
+    c.working = c.requested;
+
+    pump_.processPendingMessages();
+    errorText.clear();
+    if (!checkDestinationFolder(c.destination, errorText)) return false;
+    if (!host_.EnsureHost(false, errorText)) return false;
+    c.app = host_.host();
+    // An exception here leaves the driver: the host vanished right after it answered.
+    c.hostVersion = MajorVersion(c.app->get("Version").toText());
+    c.fileFormat = exportFormat(formatCode);
+    if (!prepareTextSource(c)) return false;
+    readOptions(c, options);
+
+    if (!openDocumentGuarded(c)) return false;
+    giveUntitledItsFileName(c);
+    pump_.processPendingMessages();
+    if (!exportPictures(c)) return false;
+    const bool result = writeResult(c);
+    removeTemporarySource(c);
+    return result;
 }
 
-ConversionEngine::~ConversionEngine() = default;
-
-ConversionEngine::ConversionEngine(const automation::ServerRegistry& registry, MessagePump& pump, UserPrompt& prompt,
-                                   EngineParts parts)
-    : host_(registry, parts.translate), pump_(pump), prompt_(prompt), parts_(std::move(parts)) {
-    if (!parts_.copyFile) parts_.copyFile = CopyFileExclusive;
-    if (!parts_.sleep) parts_.sleep = [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); };
-    if (!parts_.timeOfDay) parts_.timeOfDay = localTimeOfDay;
-    if (!parts_.windows) {
-        ownWindows_ = std::make_unique<HeadlessWindowSystem>();
-        parts_.windows = ownWindows_.get();
-    }
-    if (!parts_.processes) {
-        ownProcesses_ = std::make_unique<ProcProcessTable>();
-        parts_.processes = ownProcesses_.get();
-    }
-    if (!parts_.makeWatchdog) {
-        parts_.makeWatchdog = [this]() -> std::unique_ptr<OpenWatchdog> {
-            return std::make_unique<SendKeyWatchdog>(*parts_.windows, *parts_.processes);
-        };
-    }
-    if (!parts_.convertExportedPictures) {
-        parts_.convertExportedPictures = [this](const std::string& destination) {
-            ConvertExportedPictures(destination, imageSettings_);
-        };
-    }
-    if (!parts_.tempConverterPath) parts_.tempConverterPath = [](const std::string& path) { return TempConverterPath(path); };
-    if (!parts_.convertTextSource) {
-        parts_.convertTextSource = [this](const std::string& source, const std::string& html) {
-            return ConvertTextSource(source, html, TextConverterSetup{{}, &pump_, parts_.translate});
-        };
-    }
-    if (!parts_.pluginFolders) {
-        parts_.pluginFolders = [] {
-            std::vector<std::string> folders;
-            try {
-                folders.push_back(stateFolder());
-            } catch (const std::exception&) {
-                // No state folder: the resource folder's sample is all there is.
-            }
-            folders.push_back(resourceFolder());
-            return folders;
-        };
-    }
+/// Square brackets upset the presentation program: a source named with them is converted
+/// through a copy named with parentheses, which lastBracketCopy_ names.
+std::string ConversionDriver::workOnBracketFreeName(const std::string& source) {
+    std::string substituted = substituteBrackets(source);
+    if (substituted == source) return source;
+    return makeBracketCopy(source, substituted);
 }
 
-void ConversionEngine::writeResultLine(const std::string& destination, const std::string& line) {
-    // Export folders may lie in folders others can write to: never follow a planted link.
-    int fd = ::open(ResultFilePath(destination).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return;  // no export folder yet: nothing to write into
-    int failure = 0;
-    for (size_t done = 0; done < line.size();) {
-        ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failure = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
-    if (failure != 0) prompt_.showMessage(ProgramName, std::strerror(failure), MessageIcon::None);
-}
-
-std::string ConversionEngine::makeBracketCopy(const std::string& source, const std::string& substituted) {
+std::string ConversionDriver::makeBracketCopy(const std::string& source, const std::string& substituted) {
     std::string target = freeCopyName(substituted);
     for (;;) {
-        CopyOutcome outcome = parts_.copyFile(source, target);
+        CopyOutcome outcome = files_.copyExclusive(source, target);
         if (outcome == CopyOutcome::Copied) {
             lastBracketCopy_ = target;
             return target;
         }
+        // Any other failure goes on with the name; the open then fails with the program's reason.
         if (outcome != CopyOutcome::SharingViolation || pump_.shuttingDown()) return target;
-        parts_.sleep(std::chrono::milliseconds(1000));
+        files_.sleep(std::chrono::milliseconds(1000));
         // The shutdown request arrives through the message queue; let it in while waiting.
         pump_.processPendingMessages();
     }
 }
 
-bool ConversionEngine::ConvertDocument(const std::string& sourcePath, const std::string& destinationPath,
-                                       const std::string& formatCode, const std::string& options,
-                                       std::string& errorText) {
-    // 1. Square brackets upset the presentation program: work on a copy with parentheses.
-    lastBracketCopy_.clear();
-    std::string source = trimBlanks(sourcePath);
-    std::string destination = substituteBrackets(destinationPath);
-    RemoveOnExit bracketCopy;
-    if (std::string substituted = substituteBrackets(source); substituted != source) {
-        std::string copy = makeBracketCopy(source, substituted);
-        if (!lastBracketCopy_.empty()) bracketCopy.path = lastBracketCopy_;
-        source = copy;
-    }
-
-    // 2-3.
-    pump_.processPendingMessages();
-    errorText.clear();
-    bool result = false;
-    const std::string requested = source;
-    std::string working = requested;
-    const std::string sourceExt = lowerAscii(paths::extensionOf(requested));
-
-    // 4. A missing destination folder fails before the host is touched.
+/// A missing destination folder fails before the host is touched.
+bool ConversionDriver::checkDestinationFolder(const std::string& destination, std::string& errorText) const {
     std::string folder = paths::withoutTrailingSeparator(paths::folderOf(destination));
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        errorText = fillText(tr(FolderMissingMessage), {folder});
-        return false;
-    }
+    if (fs::is_directory(folder, ec)) return true;
+    errorText = fillText(tr(FolderMissingMessage), {folder});
+    return false;
+}
 
-    // 5.
-    if (!host_.EnsureHost(false, errorText)) return false;
-    const ObjectPtr app = host_.host();
-
-    // 6. An exception here leaves the driver: the host vanished right after it answered.
-    const int hostVersion = MajorVersion(app->get("Version").toText());
-
-    // 7. The program always exports BMP; the image output makes JPG or GIF of them.
-    std::string code = formatCode;
-    if (code == "17" || code == "16") code = "19";
-    const int fileFormat = StrToInt(code);
-
-    // 8.
-    bool workingIsTemp = false;
+/// From version 12 on, the program opens dBASE and Lotus sources only as the HTML the text
+/// converter makes of them.
+bool ConversionDriver::prepareTextSource(Conversion& c) {
     static const char* const textSources[] = {".dbf", ".wk1", ".wk2", ".wk3", ".wk4"};
-    if (hostVersion >= 12 && std::find(std::begin(textSources), std::end(textSources), sourceExt) != std::end(textSources)) {
-        std::string html = parts_.tempConverterPath(paths::changeExtension(requested, ".htm"));
-        errorText = parts_.convertTextSource(requested, html);
-        if (!errorText.empty()) return false;
-        working = html;
-        workingIsTemp = true;
-    }
+    const std::string extension = lowerAscii(paths::extensionOf(c.requested));
+    if (c.hostVersion < 12 || std::find(std::begin(textSources), std::end(textSources), extension) == std::end(textSources))
+        return true;
+    std::string html = textConverter_.temporaryPath(paths::changeExtension(c.requested, ".htm"));
+    c.errorText = textConverter_.convert(c.requested, html);
+    if (!c.errorText.empty()) return false;
+    c.working = html;
+    c.workingIsTemp = true;
+    return true;
+}
 
-    // 9-10.
+void ConversionDriver::readOptions(Conversion& c, const std::string& options) const {
     // The delimiter changes nothing here, but a block that carries a non-number is refused.
     if (std::string delimiter = OptionValue(options, option_key::TextDelimit); !delimiter.empty())
         StrToInt(delimiter);
-    const bool plugin = OptionFlag(options, option_key::RunPlugin);
-    const bool pluginSave = OptionFlag(options, option_key::RunPluginSave);
-    const bool differs = lowerAscii(working) != lowerAscii(destination);
-    const bool readOnly = differs && !pluginSave;
+    c.plugin = OptionFlag(options, option_key::RunPlugin);
+    c.pluginSave = OptionFlag(options, option_key::RunPluginSave);
+    c.differs = lowerAscii(c.working) != lowerAscii(c.destination);
+    // The source itself is written only when the plug-in's changes are to be saved into it.
+    c.readOnly = c.differs && !c.pluginSave;
+}
 
-    auto failureLine = [&](const std::string& reason) {
-        writeResultLine(destination, fillText(tr(ResultFailureLine), {parts_.timeOfDay(), working, destination, reason}));
-    };
-
-    // 11. A dialog box during the open would block the call forever; the watchdog answers it.
-    ObjectPtr document;
-    {
-        std::unique_ptr<OpenWatchdog> watchdog = parts_.makeWatchdog();
-        if (watchdog) watchdog->Arm("", "32770", PresentationProcessName, "", "button#2", 60000);
-        try {
-            ObjectPtr presentations = app->get("Presentations").toObject();
-            document = presentations
-                           ->call("Open", {},
-                                  {NamedArg{"FileName", working}, NamedArg{"WithWindow", false},
-                                   NamedArg{"ReadOnly", readOnly}})
-                           .toObject();
-            if (watchdog) watchdog->Disarm();
-        } catch (const std::exception& e) {
-            if (watchdog) watchdog->Disarm();
-            errorText = e.what();
-            failureLine(errorText);
-            pump_.processPendingMessages();
-            host_.ReleaseHost();
-            return false;
-        }
-    }
-
-    // 12. Exports carry the title; an untitled presentation gets its file name. Failures do not matter.
+/// A failed open releases the host, so that the next conversion starts from a fresh one.
+bool ConversionDriver::openDocumentGuarded(Conversion& c) {
+    // A dialog box during the open would block the call forever; the watchdog answers it.
+    std::unique_ptr<OpenWatchdog> watchdog = watchdogs_.makeWatchdog();
+    if (watchdog) watchdog->Arm("", "32770", PresentationProcessName, "", "button#2", 60000);
     try {
-        Variant title = document->get("BuiltInDocumentProperties", {Variant("title")}).toObject()->get("value");
-        if (title.toText().empty())
-            document->get("BuiltInDocumentProperties", {Variant("title")})
-                .toObject()
-                ->put("value", Variant(paths::fileName(requested)));
-    } catch (const std::exception&) {
-    }
-
-    // 13.
-    pump_.processPendingMessages();
-
-    // 14-16.
-    const std::string moduleFile = plugin ? PluginModuleFile(parts_.pluginFolders()) : std::string();
-    try {
-        if (differs) {
-            std::error_code removeError;
-            fs::remove(destination, removeError);
-            if (removeError) throw std::system_error(removeError, "Can not delete " + destination);
-        }
-        // A failing macro ends the conversion with its text; the document is closed, not exported.
-        auto runMacro = [&](const char* name) {
-            errorText = RunPluginMacro(app, document, name, moduleFile, parts_.translate);
-            if (errorText.empty()) return true;
-            document->call("Close");
-            return false;
-        };
-        if (plugin) {
-            if (!runMacro("BeforeConversion")) return false;
-            if (!readOnly) document->call("Save");
-        }
-
-        try {
-            document->call("SaveAs", {}, {NamedArg{"FileName", destination}, NamedArg{"FileFormat", fileFormat}});
-        } catch (const std::exception& e) {
-            errorText = e.what();
-            document->call("Close");
-            return false;
-        }
-        if (plugin && !runMacro("AfterConversion")) return false;
-
-        pump_.processPendingMessages();
-        document->call("Close");
-        parts_.convertExportedPictures(destination);
+        ObjectPtr presentations = c.app->get("Presentations").toObject();
+        c.document = presentations
+                         ->call("Open", {},
+                                {NamedArg{"FileName", c.working}, NamedArg{"WithWindow", false},
+                                 NamedArg{"ReadOnly", c.readOnly}})
+                         .toObject();
+        if (watchdog) watchdog->Disarm();
+        return true;
     } catch (const std::exception& e) {
-        closeIgnoringFailure(document);
-        errorText = e.what();
-        failureLine(errorText);
+        if (watchdog) watchdog->Disarm();
+        c.errorText = e.what();
+        writeFailureLine(c, c.errorText);
+        pump_.processPendingMessages();
+        host_.ReleaseHost();
         return false;
     }
+}
 
-    // 17.
+/// Exports carry the title; an untitled presentation gets its file name. Failures do not matter.
+void ConversionDriver::giveUntitledItsFileName(const Conversion& c) const {
+    try {
+        Variant title = c.document->get("BuiltInDocumentProperties", {Variant("title")}).toObject()->get("value");
+        if (title.toText().empty())
+            c.document->get("BuiltInDocumentProperties", {Variant("title")})
+                .toObject()
+                ->put("value", Variant(paths::fileName(c.requested)));
+    } catch (const std::exception&) {
+    }
+}
+
+/// Every failure of the save stage that is not a failing macro or export closes the document
+/// and writes the failure line.
+bool ConversionDriver::exportPictures(Conversion& c) {
+    c.moduleFile = c.plugin ? PluginModuleFile(files_.pluginFolders()) : std::string();
+    try {
+        removeStaleDestination(c);
+        if (!runPluginBefore(c) || !saveAsPictures(c) || !runPluginAfter(c)) return false;
+        closeAndConvertPictures(c);
+        return true;
+    } catch (const std::exception& e) {
+        closeIgnoringFailure(c.document);
+        c.errorText = e.what();
+        writeFailureLine(c, c.errorText);
+        return false;
+    }
+}
+
+void ConversionDriver::removeStaleDestination(const Conversion& c) const {
+    if (!c.differs) return;
+    std::error_code removeError;
+    fs::remove(c.destination, removeError);
+    if (removeError) throw std::system_error(removeError, "Can not delete " + c.destination);
+}
+
+/// A failing macro ends the conversion with its text; the document is closed, not exported.
+bool ConversionDriver::runPluginMacro(Conversion& c, const char* procedure) {
+    c.errorText = RunPluginMacro(c.app, c.document, procedure, c.moduleFile, translate_);
+    if (c.errorText.empty()) return true;
+    c.document->call("Close");
+    return false;
+}
+
+/// With "runpluginsave" the macro's changes are saved into the source before the export.
+bool ConversionDriver::runPluginBefore(Conversion& c) {
+    if (!c.plugin) return true;
+    if (!runPluginMacro(c, "BeforeConversion")) return false;
+    if (!c.readOnly) c.document->call("Save");
+    return true;
+}
+
+/// A failed export closes the document and writes no result line; a failing close goes on to
+/// the save stage's failure.
+bool ConversionDriver::saveAsPictures(Conversion& c) {
+    try {
+        c.document->call("SaveAs", {}, {NamedArg{"FileName", c.destination}, NamedArg{"FileFormat", c.fileFormat}});
+        return true;
+    } catch (const std::exception& e) {
+        c.errorText = e.what();
+        c.document->call("Close");
+        return false;
+    }
+}
+
+bool ConversionDriver::runPluginAfter(Conversion& c) { return !c.plugin || runPluginMacro(c, "AfterConversion"); }
+
+void ConversionDriver::closeAndConvertPictures(Conversion& c) {
     pump_.processPendingMessages();
-    if (errorText.empty()) {
-        result = true;
-        writeResultLine(destination, fillText(tr(ResultSuccessLine), {parts_.timeOfDay(), working, destination}));
-    }
+    c.document->call("Close");
+    images_.convertExportedPictures(c.destination, imageSettings_);
+}
 
-    // 18.
-    if (workingIsTemp) {
-        std::error_code ignored;
-        fs::remove(working, ignored);
-    }
-    return result;
+bool ConversionDriver::writeResult(Conversion& c) {
+    pump_.processPendingMessages();
+    if (!c.errorText.empty()) return false;
+    writeResultLine(c.destination,
+                    fillText(tr(ResultSuccessLine), {timeOfDayText(clock_.now()), c.working, c.destination}));
+    return true;
+}
+
+/// Only a conversion that got this far removes the converter's HTML; an earlier failure leaves it.
+void ConversionDriver::removeTemporarySource(const Conversion& c) const {
+    if (!c.workingIsTemp) return;
+    std::error_code ignored;
+    fs::remove(c.working, ignored);
+}
+
+void ConversionDriver::writeFailureLine(const Conversion& c, const std::string& reason) {
+    writeResultLine(c.destination,
+                    fillText(tr(ResultFailureLine), {timeOfDayText(clock_.now()), c.working, c.destination, reason}));
+}
+
+/// A line that cannot be written is shown; the conversion's outcome stands.
+void ConversionDriver::writeResultLine(const std::string& destination, const std::string& line) {
+    if (std::string failure = WriteResultLine(destination, line); !failure.empty())
+        prompt_.showMessage(ProgramName, failure, MessageIcon::None);
 }
 
 }  // namespace pictavo::engine

@@ -61,6 +61,21 @@ inline constexpr int DefaultJpegQuality = 90;
 /// before it stay, and so do the BMP files not yet processed.
 void ConvertExportedPictures(const std::string& destination, const ImageSettings& settings);
 
+/// The post-processing step as the driver calls it.
+class ImageOutput {
+public:
+    virtual ~ImageOutput() = default;
+    /// Turns the exported BMP pictures of a destination into the requested format; raises on failure.
+    virtual void convertExportedPictures(const std::string& destination, const ImageSettings& settings) = 0;
+};
+
+class RealImageOutput final : public ImageOutput {
+public:
+    void convertExportedPictures(const std::string& destination, const ImageSettings& settings) override {
+        ConvertExportedPictures(destination, settings);
+    }
+};
+
 /// Loads one BMP file and writes it as JPEG, replacing a file of that name.
 void SaveAsJpeg(const std::string& bmpFile, const std::string& jpgFile, std::int32_t width,
                 std::int32_t height, bool keepAspect, std::int32_t quality);

@@ -3,8 +3,10 @@
 // dBASE and Lotus 1-2-3 sources reach the presentation program as HTML made by an external
 // converter program, "wordcnv.dll", which despite its name is an executable.
 
-#include <functional>
+#include "engine/message_text.h"
+
 #include <string>
+#include <utility>
 
 namespace pictavo {
 class MessagePump;
@@ -31,11 +33,35 @@ struct TextConverterSetup {
     std::string converterProgram;
     MessagePump* pump = nullptr;
     /// Translates a user-facing text before it is filled in; identity when empty.
-    std::function<std::string(const std::string&)> translate;
+    Translate translate;
 };
 
 /// Turns a dBASE or Lotus source into an HTML file through the converter program, called as
 /// <program> <source> <html> "LOTUS32.CNV" "html32.cnv". Returns an error text, empty on success.
 std::string ConvertTextSource(const std::string& source, const std::string& html, const TextConverterSetup& setup);
+
+/// The text conversion as the driver calls it.
+class TextConverter {
+public:
+    virtual ~TextConverter() = default;
+    /// The path for a file of this name in the converter's temporary folder (the folder is created).
+    virtual std::string temporaryPath(const std::string& path) = 0;
+    /// Converts a dBASE or Lotus source to HTML; returns the error text, empty on success.
+    virtual std::string convert(const std::string& source, const std::string& html) = 0;
+};
+
+/// The converter program found beside the program, in the private temporary folder.
+class RealTextConverter final : public TextConverter {
+public:
+    RealTextConverter(MessagePump* pump, Translate translate) : pump_(pump), translate_(std::move(translate)) {}
+    std::string temporaryPath(const std::string& path) override { return TempConverterPath(path); }
+    std::string convert(const std::string& source, const std::string& html) override {
+        return ConvertTextSource(source, html, TextConverterSetup{{}, pump_, translate_});
+    }
+
+private:
+    MessagePump* pump_;
+    Translate translate_;
+};
 
 }  // namespace pictavo::engine

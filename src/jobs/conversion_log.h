@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/ui_host.h"
-#include "jobs/clock.h"
+#include "common/clock.h"
 
 #include <string>
 #include <vector>

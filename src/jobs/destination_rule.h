@@ -2,7 +2,7 @@
 
 #include "common/ui_host.h"
 #include "common/date_locale.h"
-#include "jobs/clock.h"
+#include "common/clock.h"
 
 #include <functional>
 #include <string>

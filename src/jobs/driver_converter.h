@@ -1,29 +1,27 @@
 #pragma once
 
 #include "engine/automation.h"
-#include "engine/conversion_engine.h"
-#include "jobs/job_environment.h"
+#include "engine/conversion_driver.h"
+#include "jobs/converter.h"
 
 namespace pictavo::jobs {
 
-/// The jobs' engine over the conversion driver and its automation host.
-class EngineConversion : public ConversionEngine {
+/// The jobs' converter over the conversion driver and its automation host.
+class DriverConverter : public Converter {
 public:
-    EngineConversion(const automation::ServerRegistry& registry, MessagePump& pump, UserPrompt& prompt)
-        : engine_(registry, pump, prompt) {}
+    DriverConverter(const automation::ServerRegistry& registry, MessagePump& pump, UserPrompt& prompt)
+        : driver_(registry, pump, prompt) {}
 
-    void SetImageSettings(const engine::ImageSettings& settings) override { engine_.SetImageSettings(settings); }
-    bool EnsureHost(std::string& errorText) override { return engine_.EnsureHost(false, errorText); }
+    void SetImageSettings(const engine::ImageSettings& settings) override { driver_.SetImageSettings(settings); }
+    bool EnsureHost(std::string& errorText) override { return driver_.EnsureHost(false, errorText); }
     bool ConvertDocument(const std::string& source, const std::string& destination, const std::string& formatCode,
                          const std::string& options, std::string& errorText) override {
-        return engine_.ConvertDocument(source, destination, formatCode, options, errorText);
+        return driver_.ConvertDocument(source, destination, formatCode, options, errorText);
     }
-    void ReleaseHost() override { engine_.ReleaseHost(); }
-
-    engine::ConversionEngine& engine() { return engine_; }
+    void ReleaseHost() override { driver_.ReleaseHost(); }
 
 private:
-    engine::ConversionEngine engine_;
+    engine::ConversionDriver driver_;
 };
 
 }  // namespace pictavo::jobs

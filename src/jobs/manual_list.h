@@ -2,7 +2,7 @@
 
 #include "common/date_format.h"
 #include "common/ui_host.h"
-#include "jobs/clock.h"
+#include "common/clock.h"
 
 #include <functional>
 #include <string>

@@ -15,7 +15,7 @@ bool ConvertOneFile(JobEnvironment& env, const std::string& source, const std::s
     std::string errorText;
     bool success = false;
     try {
-        success = env.engine.ConvertDocument(source, destination, formatCode, options, errorText);
+        success = env.converter.ConvertDocument(source, destination, formatCode, options, errorText);
     } catch (const std::exception& e) {
         errorText = e.what();
         success = false;
@@ -56,10 +56,10 @@ engine::ImageSettings imageSettingsFor(const ImageOptions& image) {
 }
 
 bool PrepareConversion(JobEnvironment& env) {
-    env.engine.SetImageSettings(imageSettingsFor(env.options.image));
+    env.converter.SetImageSettings(imageSettingsFor(env.options.image));
     env.pump.processPendingMessages();
     std::string errorText;
-    if (!env.engine.EnsureHost(errorText)) {
+    if (!env.converter.EnsureHost(errorText)) {
         env.log.LogError(errorText);
         return false;
     }

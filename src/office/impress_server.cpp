@@ -1,5 +1,6 @@
 #include "office/impress_server.h"
 
+#include "engine/automation_host.h"
 #include "office/office_uno.h"
 
 #include <csignal>
@@ -133,7 +134,7 @@ automation::ObjectPtr ImpressServer::create() {
 }
 
 void registerImpressServer(automation::ServerRegistry& registry) {
-    registry.add(ProgId, std::make_shared<ImpressServer>(officeSettingsFromEnvironment()));
+    registry.add(engine::PresentationProgId, std::make_shared<ImpressServer>(officeSettingsFromEnvironment()));
 }
 
 }  // namespace pictavo::office

@@ -1,6 +1,6 @@
 #pragma once
 
-// The presentation program behind "PowerPoint.Application": LibreOffice Impress, driven through
+// The presentation program behind engine::PresentationProgId: LibreOffice Impress, driven through
 // UNO over a named pipe. Callers see only the automation layer; no UNO type leaks out of here.
 
 #include "engine/automation.h"
@@ -10,8 +10,6 @@
 #include <string>
 
 namespace pictavo::office {
-
-inline constexpr char ProgId[] = "PowerPoint.Application";
 
 struct OfficeSettings {
     /// The office launcher; a name without "/" is looked up in PATH.
@@ -50,7 +48,7 @@ private:
     std::shared_ptr<Runtime> runtime_;
 };
 
-/// Registers the server under ProgId with settings from the environment.
+/// Registers the server under PresentationProgId with settings from the environment.
 void registerImpressServer(automation::ServerRegistry& registry);
 
 }  // namespace pictavo::office

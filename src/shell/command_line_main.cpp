@@ -4,7 +4,7 @@
 #include "common/locks.h"
 #include "common/state_folders.h"
 #include "common/version.h"
-#include "jobs/engine_conversion.h"
+#include "jobs/driver_converter.h"
 #include "jobs/thh_file_finder.h"
 #include "shell/autostart.h"
 #include "shell/desktop_open.h"
@@ -84,13 +84,13 @@ Errors are also written to error.log and the day's log in the state folder
 )";
 }
 
-int commandLineMain(const std::vector<std::string>& arguments, jobs::ConversionEngine& engine) {
+int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& converter) {
     ConsolePrompt prompt(stderr);
     ConsolePump pump;
-    jobs::SystemClock clock;
+    SystemClock clock;
     ConsoleLogView view;
     jobs::ThhFileFinder finder(&pump);
-    CommandLineRunParts parts{engine, finder, prompt, pump, clock, &view, openHelpFaq, stateFolder(),
+    CommandLineRunParts parts{converter, finder, prompt, pump, clock, &view, openHelpFaq, stateFolder(),
                               commandLineLockPath(), folderWatchLockPath(), Autostart::defaultEntryPath(),
                               runningExecutable()};
     return runCommandLineProgram(arguments, parts);
@@ -99,18 +99,18 @@ int commandLineMain(const std::vector<std::string>& arguments, jobs::ConversionE
 int commandLineMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry) {
     ConsolePrompt prompt(stderr);
     ConsolePump pump;
-    jobs::EngineConversion engine(registry, pump, prompt);
-    return commandLineMain(arguments, engine);
+    jobs::DriverConverter converter(registry, pump, prompt);
+    return commandLineMain(arguments, converter);
 }
 
 int trayOnlyMain(const automation::ServerRegistry& registry) {
     ConsolePrompt prompt(stderr);
     EventLoop loop;
-    jobs::SystemClock clock;
+    SystemClock clock;
     ConsoleLogView view;
     jobs::ThhFileFinder finder(&loop);
-    jobs::EngineConversion engine(registry, loop, prompt);
-    CommandLineRunParts parts{engine, finder, prompt, loop, clock, &view, openHelpFaq, stateFolder(),
+    jobs::DriverConverter converter(registry, loop, prompt);
+    CommandLineRunParts parts{converter, finder, prompt, loop, clock, &view, openHelpFaq, stateFolder(),
                               commandLineLockPath(), folderWatchLockPath(), Autostart::defaultEntryPath(),
                               runningExecutable()};
     try {

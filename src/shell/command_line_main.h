@@ -14,7 +14,7 @@ std::string usageText();
 /// Runs a command line in this process with the console as its user interface: message boxes on
 /// standard error, log lines on standard output, the state folder and the per-user locks.
 /// Returns the exit code.
-int commandLineMain(const std::vector<std::string>& arguments, jobs::ConversionEngine& engine);
+int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& converter);
 
 /// The same with the conversion driver over the presentation program registered in registry.
 int commandLineMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry);

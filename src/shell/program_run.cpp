@@ -34,7 +34,7 @@ int runCommandLineProgram(const std::vector<std::string>& arguments, CommandLine
 
     RunCore core(parts, parts.pump);
     jobs::JobEnvironment& env = core.env;
-    jobs::ManualList list({parts.prompt, {}, [locale = systemDateTimeLocale()](jobs::TimePoint when) {
+    jobs::ManualList list({parts.prompt, {}, [locale = systemDateTimeLocale()](TimePoint when) {
                                return jobs::ModifyTimeText(when, locale);
                            }});
     jobs::BatchRunner runner(env, list, parts.finder);
@@ -52,7 +52,7 @@ int runCommandLineProgram(const std::vector<std::string>& arguments, CommandLine
     jobs::RunCommandLine(arguments, env, list, runner, services);
 
     // Shutdown, in the order of the desktop program.
-    const int exitCode = finishRun(core, settings, parts.engine);
+    const int exitCode = finishRun(core, settings, parts.converter);
     folderWatchLock.release();
     commandLineLock.release();
     return exitCode;

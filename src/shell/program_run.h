@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/clock.h"
 #include "common/ui_host.h"
 #include "jobs/batch_runner.h"
-#include "jobs/clock.h"
 #include "jobs/conversion_log.h"
 #include "jobs/job_environment.h"
 
@@ -24,11 +24,11 @@ RunModeDecision decideRunMode(const std::vector<std::string>& arguments);
 
 /// What a command-line run is made of; the executable supplies the real parts, tests their fakes.
 struct CommandLineRunParts {
-    jobs::ConversionEngine& engine;
+    jobs::Converter& converter;
     jobs::FileFinder& finder;
     UserPrompt& prompt;
     MessagePump& pump;
-    const jobs::Clock& clock;
+    const Clock& clock;
     /// Where logged lines are shown; none when null.
     jobs::LogView* view = nullptr;
     /// Opens the FAQ section of the help file.

@@ -14,7 +14,7 @@ RunCore::RunCore(CommandLineRunParts& parts, MessagePump& pump)
       env{options,
           formats,
           log,
-          parts.engine,
+          parts.converter,
           pump,
           parts.prompt,
           parts.clock,
@@ -24,7 +24,7 @@ RunCore::RunCore(CommandLineRunParts& parts, MessagePump& pump)
     log.LoadDayLog();
 }
 
-int finishRun(RunCore& core, Settings& settings, jobs::ConversionEngine& engine) {
+int finishRun(RunCore& core, Settings& settings, jobs::Converter& converter) {
     if (!core.options.language.empty()) {
         try {
             settings.setLanguage(core.options.language);
@@ -32,7 +32,7 @@ int finishRun(RunCore& core, Settings& settings, jobs::ConversionEngine& engine)
             // The language was stored at start; a refused rewrite changes nothing.
         }
     }
-    engine.ReleaseHost();
+    converter.ReleaseHost();
     core.log.SaveLogs();
     const size_t errors = core.log.ErrorList().size();
     settings.flush();

@@ -25,6 +25,6 @@ struct RunCore {
 
 /// The last steps of shutdown, once the watches are down: language stored, host released, logs
 /// saved, settings flushed. Returns the exit code: the error count, at most MaxExitCode.
-int finishRun(RunCore& core, Settings& settings, jobs::ConversionEngine& engine);
+int finishRun(RunCore& core, Settings& settings, jobs::Converter& converter);
 
 }  // namespace pictavo::shell

@@ -33,7 +33,7 @@ int runTrayOnlyProgram(CommandLineRunParts& parts, EventLoop& loop) {
 
     // Shutdown, in the order of the desktop program.
     runtime.Shutdown();
-    const int exitCode = finishRun(core, settings, parts.engine);
+    const int exitCode = finishRun(core, settings, parts.converter);
     folderWatchLock.release();
     return exitCode;
 }

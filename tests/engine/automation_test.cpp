@@ -1,11 +1,16 @@
 #include "engine/automation.h"
 
+#include "engine/automation_host.h"
 #include "support/fake_presentation_program.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace pictavo::automation {
 namespace {
+
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 
 TEST(Variant, ConvertsAsAutomationDoes) {
     EXPECT_EQ(Variant(true).toInt(), -1);
@@ -22,8 +27,8 @@ TEST(Variant, ConvertsAsAutomationDoes) {
 
 TEST(Registry, UnknownProgIdFails) {
     ServerRegistry registry;
-    EXPECT_THROW(registry.find("PowerPoint.Application"), AutomationError);
-    EXPECT_THROW(GetOrCreateObject(registry, "PowerPoint.Application"), AutomationError);
+    EXPECT_THROW(registry.find(engine::PresentationProgId), AutomationError);
+    EXPECT_THROW(GetOrCreateObject(registry, engine::PresentationProgId), AutomationError);
     EXPECT_TRUE(sameMember("Presentations", "presentations"));
     EXPECT_FALSE(sameMember("Open", "Opened"));
 }
@@ -33,20 +38,17 @@ TEST(Registry, GetOrCreateObjectAttachesFirstAndSaysWhetherItCreated) {
     ServerRegistry registry;
     program->registerIn(registry);
 
-    auto started = GetOrCreateObject(registry, "PowerPoint.Application");
+    auto started = GetOrCreateObject(registry, engine::PresentationProgId);
     EXPECT_TRUE(started.created);
-    auto attached = GetOrCreateObject(registry, "PowerPoint.Application");
+    auto attached = GetOrCreateObject(registry, engine::PresentationProgId);
     EXPECT_FALSE(attached.created);
     EXPECT_EQ(attached.object, started.object);
 
     program->closeByUser();
     program->setInstalled(false);
-    try {
-        GetOrCreateObject(registry, "PowerPoint.Application");
-        FAIL();
-    } catch (const AutomationError& e) {
-        EXPECT_STREQ(e.what(), test::FakeNotInstalledMessage) << "the start's own message";
-    }
+    EXPECT_THAT([&] { GetOrCreateObject(registry, engine::PresentationProgId); },
+                ThrowsMessage<AutomationError>(StrEq(test::FakeNotInstalledMessage)))
+        << "the start's own message";
 }
 
 /// A member table like the servers build: one method with declared parameters, one property.
@@ -81,19 +83,12 @@ TEST(DispatchObject, BindsPositionalThenNamedArgumentsByDeclaredName) {
 
 TEST(DispatchObject, RejectsWhatAutomationRejects) {
     Sample s;
-    auto message = [&](auto fn) {
-        try {
-            fn();
-        } catch (const AutomationError& e) {
-            return std::string(e.what());
-        }
-        return std::string("no error");
-    };
-    EXPECT_EQ(message([&] { s.get("Nothing"); }), UnknownNameMessage);
-    EXPECT_EQ(message([&] { s.call("Open", {}, {{"Password", "x"}}); }), UnknownNameMessage);
-    EXPECT_EQ(message([&] { s.call("Open", {1, 2, 3, 4}); }), BadParameterCountMessage);
-    EXPECT_EQ(message([&] { s.put("Version", "1"); }), ReadOnlyMessage);
-    EXPECT_EQ(message([&] { s.put("Count", 1); }), ReadOnlyMessage);
+    EXPECT_THAT([&] { s.get("Nothing"); }, ThrowsMessage<AutomationError>(StrEq(UnknownNameMessage)));
+    EXPECT_THAT([&] { s.call("Open", {}, {{"Password", "x"}}); },
+                ThrowsMessage<AutomationError>(StrEq(UnknownNameMessage)));
+    EXPECT_THAT([&] { s.call("Open", {1, 2, 3, 4}); }, ThrowsMessage<AutomationError>(StrEq(BadParameterCountMessage)));
+    EXPECT_THAT([&] { s.put("Version", "1"); }, ThrowsMessage<AutomationError>(StrEq(ReadOnlyMessage)));
+    EXPECT_THAT([&] { s.put("Count", 1); }, ThrowsMessage<AutomationError>(StrEq(ReadOnlyMessage)));
 }
 
 TEST(DispatchObject, ReadsPropertiesAndArgumentFreeMethodsAlike) {

@@ -1,9 +1,14 @@
-#include "engine/conversion_engine.h"
+#include "engine/conversion_driver.h"
 
 #include "support/fake_bmp.h"
+#include "support/fake_file_system.h"
+#include "support/fake_image_output.h"
 #include "support/fake_presentation_program.h"
+#include "support/fake_text_converter.h"
+#include "support/fake_watchdog.h"
 #include "support/fake_window_system.h"
 #include "support/fake_ui_host.h"
+#include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -30,54 +35,31 @@ using ::testing::Not;
 
 constexpr const char* DefaultOptions = "\r\ntextdelimit=-1\r\n\r\n";
 
-/// Records how the driver arms and disarms the watchdog, and optionally answers the dialog.
-struct WatchdogLog {
-    std::vector<std::string> events;
-};
-
-class RecordingWatchdog : public OpenWatchdog {
-public:
-    explicit RecordingWatchdog(WatchdogLog& log) : log_(log) {}
-    void Arm(const std::string& windowProcess, const std::string& windowText, const std::string& ownerProcess,
-             const std::string& ownerText, const std::string& macro, std::int64_t timeLimitMs) override {
-        log_.events.push_back("Arm(" + windowProcess + "|" + windowText + "|" + ownerProcess + "|" + ownerText + "|" +
-                              macro + "|" + std::to_string(timeLimitMs) + ")");
-    }
-    void Disarm() override { log_.events.push_back("Disarm"); }
-
-private:
-    WatchdogLog& log_;
-};
-
-class ConversionEngineTest : public ::testing::Test {
+class ConversionDriverTest : public ::testing::Test {
 protected:
-    ConversionEngineTest() {
+    ConversionDriverTest() {
         program->registerIn(registry);
         pluginDir = dir.folder("state");
+        files.folders = {pluginDir};
         out = dir.folder("out");
     }
 
-    EngineParts defaultParts() {
-        EngineParts parts;
-        parts.timeOfDay = [] { return std::string("12:34:56"); };
-        parts.sleep = [this](std::chrono::milliseconds ms) { sleeps.push_back(ms.count()); };
-        parts.convertExportedPictures = [this](const std::string& destination) {
-            pictureCalls.push_back(destination);
-            if (!pictureError.empty()) throw std::runtime_error(pictureError);
-        };
-        parts.makeWatchdog = [this] { return std::make_unique<RecordingWatchdog>(watchdog); };
-        parts.pluginFolders = [this] { return std::vector<std::string>{pluginDir}; };
-        return parts;
-    }
-
-    ConversionEngine& engine() {
-        if (!engine_) engine_ = std::make_unique<ConversionEngine>(registry, pump, prompt, defaultParts());
-        return *engine_;
+    ConversionDriver& driver() {
+        if (!driver_) {
+            DriverParts parts;
+            parts.files = &files;
+            parts.clock = &clock;
+            parts.images = &images;
+            parts.textConverter = &texts;
+            parts.watchdogs = &watchdogs;
+            driver_ = std::make_unique<ConversionDriver>(registry, pump, prompt, parts);
+        }
+        return *driver_;
     }
 
     bool convert(const std::string& source, const std::string& destination, const std::string& code = "17",
                  const std::string& options = DefaultOptions) {
-        return engine().ConvertDocument(source, destination, code, options, error);
+        return driver().ConvertDocument(source, destination, code, options, error);
     }
 
     std::string doc(const std::string& name, const std::string& content = "slides=2\nsize=8x6\n") {
@@ -98,14 +80,16 @@ protected:
     automation::ServerRegistry registry;
     test::FakeMessagePump pump;
     test::FakeUserPrompt prompt;
-    std::unique_ptr<ConversionEngine> engine_;
-    std::string pluginDir, out, error, pictureError;
-    std::vector<long long> sleeps;
-    std::vector<std::string> pictureCalls;
-    WatchdogLog watchdog;
+    test::FakeFileSystem files;
+    test::FixedClock clock{2024, 12, 13, 12, 34, 56};
+    test::FakeImageOutput images;
+    test::FakeTextConverter texts;
+    test::FakeWatchdogFactory watchdogs;
+    std::unique_ptr<ConversionDriver> driver_;
+    std::string pluginDir, out, error;
 };
 
-TEST_F(ConversionEngineTest, JpgRequestExportsBmpAndWritesTheSuccessLine) {
+TEST_F(ConversionDriverTest, JpgRequestExportsBmpAndWritesTheSuccessLine) {
     std::string source = doc("deck.ppt", "slides=3\nsize=96x72\ntitle=Quarter\n");
     std::string destination = out + "deck.jpg";
     ASSERT_TRUE(convert(source, destination, "17")) << error;
@@ -123,14 +107,14 @@ TEST_F(ConversionEngineTest, JpgRequestExportsBmpAndWritesTheSuccessLine) {
         EXPECT_EQ(w, 96);
         EXPECT_EQ(h, 72);
     }
-    EXPECT_THAT(pictureCalls, ElementsAre(destination));
+    EXPECT_THAT(images.destinations, ElementsAre(destination));
     EXPECT_EQ(readFile(out + "deck/deck.log"), "12:34:56        successfully convert " + source + " to " + destination);
     EXPECT_EQ(pump.processed, 4);
-    EXPECT_THAT(watchdog.events, ElementsAre("Arm(|32770|soffice.bin||button#2|60000)", "Disarm"));
+    EXPECT_THAT(watchdogs.events, ElementsAre("Arm(|32770|soffice.bin||button#2|60000)", "Disarm"));
     EXPECT_EQ(program->openPresentations(), 0);
 }
 
-TEST_F(ConversionEngineTest, FormatCodesSentToTheProgram) {
+TEST_F(ConversionDriverTest, FormatCodesSentToTheProgram) {
     std::string source = doc("deck.ppt");
     for (auto [code, sent] : {std::pair{"17", "19"}, {"16", "19"}, {"19", "19"}}) {
         program->clearCalls();
@@ -140,7 +124,7 @@ TEST_F(ConversionEngineTest, FormatCodesSentToTheProgram) {
     }
 }
 
-TEST_F(ConversionEngineTest, ResultFileHoldsOnlyTheLatestLine) {
+TEST_F(ConversionDriverTest, ResultFileHoldsOnlyTheLatestLine) {
     std::string source = doc("deck.ppt");
     ASSERT_TRUE(convert(source, out + "deck.jpg"));
     ASSERT_TRUE(convert(source, out + "deck.jpg"));
@@ -148,39 +132,39 @@ TEST_F(ConversionEngineTest, ResultFileHoldsOnlyTheLatestLine) {
     EXPECT_EQ(program->automationStarts(), 1) << "the second conversion reuses the host";
 }
 
-TEST_F(ConversionEngineTest, MissingDestinationFolderFailsWithoutTouchingTheHost) {
+TEST_F(ConversionDriverTest, MissingDestinationFolderFailsWithoutTouchingTheHost) {
     std::string source = doc("deck.ppt");
     EXPECT_FALSE(convert(source, dir.path() + "nowhere/deck.jpg"));
     EXPECT_EQ(error, dir.path() + "nowhere directory do not exist");
     EXPECT_TRUE(program->calls().empty());
 }
 
-TEST_F(ConversionEngineTest, HostNotInstalled) {
+TEST_F(ConversionDriverTest, HostNotInstalled) {
     program->setInstalled(false);
     EXPECT_FALSE(convert(doc("deck.ppt"), out + "deck.jpg"));
     EXPECT_EQ(error, HostNotInstalledMessage);
     EXPECT_FALSE(fs::exists(out + "deck"));
 }
 
-TEST_F(ConversionEngineTest, HostClosedBetweenTwoConversionsIsStartedAgain) {
+TEST_F(ConversionDriverTest, HostClosedBetweenTwoConversionsIsStartedAgain) {
     std::string source = doc("deck.ppt");
     ASSERT_TRUE(convert(source, out + "a.jpg"));
     program->closeByUser();
     ASSERT_TRUE(convert(source, out + "b.jpg")) << error;
     EXPECT_EQ(program->automationStarts(), 2);
-    EXPECT_TRUE(engine().host().quitAtEnd());
+    EXPECT_TRUE(driver().host().quitAtEnd());
 }
 
-TEST_F(ConversionEngineTest, AttachedHostIsReusedAndOnlyShownAtRelease) {
+TEST_F(ConversionDriverTest, AttachedHostIsReusedAndOnlyShownAtRelease) {
     program->startByUser();
     ASSERT_TRUE(convert(doc("deck.ppt"), out + "deck.jpg")) << error;
     EXPECT_EQ(program->automationStarts(), 0);
-    engine().ReleaseHost();
+    driver().ReleaseHost();
     EXPECT_TRUE(program->running());
     EXPECT_EQ(program->calls().back(), "Application.Visible=True");
 }
 
-TEST_F(ConversionEngineTest, BracketNameIsConvertedThroughACopyThatIsRemoved) {
+TEST_F(ConversionDriverTest, BracketNameIsConvertedThroughACopyThatIsRemoved) {
     std::string source = doc("in/deck[1].ppt");
     std::string copy = dir.path() + "in/deck(1).ppt";
     ASSERT_TRUE(convert(source, out + "deck[1].jpg")) << error;
@@ -192,7 +176,7 @@ TEST_F(ConversionEngineTest, BracketNameIsConvertedThroughACopyThatIsRemoved) {
     EXPECT_TRUE(fs::exists(source));
 }
 
-TEST_F(ConversionEngineTest, FoldersNamedWithBracketsKeepTheirNames) {
+TEST_F(ConversionDriverTest, FoldersNamedWithBracketsKeepTheirNames) {
     std::string source = doc("[2024] talks/deck[1].ppt");
     std::string copy = dir.path() + "[2024] talks/deck(1).ppt";
     std::string target = dir.folder("out/[final]");
@@ -205,36 +189,34 @@ TEST_F(ConversionEngineTest, FoldersNamedWithBracketsKeepTheirNames) {
     EXPECT_TRUE(fs::exists(target + "plain/Slide1.BMP"));
 }
 
-TEST_F(ConversionEngineTest, ExistingFileWithTheBracketFreeNameIsLeftAlone) {
+TEST_F(ConversionDriverTest, ExistingFileWithTheBracketFreeNameIsLeftAlone) {
     std::string source = doc("in/deck[1].ppt");
     std::string existing = doc("in/deck(1).ppt", "the user's own file");
     std::string copy = dir.path() + "in/deck(1) (2).ppt";
     ASSERT_TRUE(convert(source, out + "deck[1].jpg")) << error;
-    EXPECT_EQ(engine().lastBracketCopy(), copy);
+    EXPECT_EQ(driver().lastBracketCopy(), copy);
     EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + copy + ","), 1);
     EXPECT_EQ(readFile(existing), "the user's own file");
     EXPECT_FALSE(fs::exists(copy));
 }
 
-TEST_F(ConversionEngineTest, BracketCopyWaitsOnSharingViolationsUntilShutdown) {
+TEST_F(ConversionDriverTest, BracketCopyWaitsOnSharingViolationsUntilShutdown) {
     std::string source = doc("deck[1].ppt");
-    int busy = 2;
-    engine().parts().copyFile = [&](const std::string& from, const std::string& to) {
-        return busy-- > 0 ? CopyOutcome::SharingViolation : CopyFileExclusive(from, to);
-    };
+    files.busyCopies = 2;
     ASSERT_TRUE(convert(source, out + "deck.jpg")) << error;
-    EXPECT_THAT(sleeps, ElementsAre(1000, 1000));
+    EXPECT_THAT(files.sleeps, ElementsAre(1000, 1000));
+    EXPECT_EQ(files.copies.size(), 3u);
 
     // Once the program shuts down it stops waiting, and the open of the missing copy fails.
-    sleeps.clear();
-    engine().parts().copyFile = [](const std::string&, const std::string&) { return CopyOutcome::SharingViolation; };
+    files.sleeps.clear();
+    files.busyCopies = -1;
     pump.onProcess = [&] { pump.shutdown = true; };
     EXPECT_FALSE(convert(source, out + "deck.jpg"));
-    EXPECT_THAT(sleeps, ElementsAre(1000));
+    EXPECT_THAT(files.sleeps, ElementsAre(1000));
     EXPECT_EQ(error, test::FakeCannotOpenMessage);
 }
 
-TEST_F(ConversionEngineTest, EmptyTitleBecomesTheFileNameInTheOpenPresentationOnly) {
+TEST_F(ConversionDriverTest, EmptyTitleBecomesTheFileNameInTheOpenPresentationOnly) {
     std::string source = doc("deck.ppt", "slides=1\ntitle=\n");
     ASSERT_TRUE(convert(source, out + "deck.jpg")) << error;
     EXPECT_EQ(program->countCalls("DocumentProperty.Value=deck.ppt"), 1);
@@ -242,7 +224,7 @@ TEST_F(ConversionEngineTest, EmptyTitleBecomesTheFileNameInTheOpenPresentationOn
     EXPECT_EQ(readFile(source), "slides=1\ntitle=\n");
 }
 
-TEST_F(ConversionEngineTest, RunPluginSaveOpensWritableAndSavesAfterTheFirstMacro) {
+TEST_F(ConversionDriverTest, RunPluginSaveOpensWritableAndSavesAfterTheFirstMacro) {
     test::writeFile(pluginDir + "plugin.bas", "Sub BeforeConversion()\nSub AfterConversion()\n' title BeforeConversion: Changed\n");
     std::string source = doc("deck.ppt", "slides=1\ntitle=\n");
     ASSERT_TRUE(convert(source, out + "deck.jpg", "17", "\r\nrunpluginsave\r\ntextdelimit=-1\r\n\r\n")) << error;
@@ -259,7 +241,7 @@ TEST_F(ConversionEngineTest, RunPluginSaveOpensWritableAndSavesAfterTheFirstMacr
     EXPECT_THAT(readFile(source), HasSubstr("title=Changed"));
 }
 
-TEST_F(ConversionEngineTest, RunPluginAloneKeepsTheSourceReadOnly) {
+TEST_F(ConversionDriverTest, RunPluginAloneKeepsTheSourceReadOnly) {
     test::writeFile(pluginDir + "plugin.bas", "Sub BeforeConversion()\nSub AfterConversion()\n");
     std::string source = doc("deck.ppt");
     ASSERT_TRUE(convert(source, out + "deck.jpg", "17", "\r\nrunplugin\r\ntextdelimit=-1\r\n\r\n")) << error;
@@ -268,14 +250,14 @@ TEST_F(ConversionEngineTest, RunPluginAloneKeepsTheSourceReadOnly) {
     EXPECT_EQ(program->countCalls("Application.Run"), 2);
 }
 
-TEST_F(ConversionEngineTest, SourceEqualToDestinationOpensWritable) {
+TEST_F(ConversionDriverTest, SourceEqualToDestinationOpensWritable) {
     std::string source = doc("deck.ppt");
     ASSERT_TRUE(convert(source, dir.path() + "DECK.PPT", "19")) << error;
     EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + source + ", ReadOnly=False,"), 1);
     EXPECT_TRUE(fs::exists(source)) << "the source is not deleted as a stale destination";
 }
 
-TEST_F(ConversionEngineTest, PluginFailures) {
+TEST_F(ConversionDriverTest, PluginFailures) {
     struct Case {
         const char* name;
         const char* module;  // nullptr: no plugin.bas at all
@@ -296,19 +278,19 @@ TEST_F(ConversionEngineTest, PluginFailures) {
         fs::remove_all(out + "deck");
         if (c.module) test::writeFile(pluginDir + "plugin.bas", c.module);
         program->clearCalls();
-        pictureCalls.clear();
+        images.destinations.clear();
         EXPECT_FALSE(convert(source, out + "deck.jpg", "17", "\r\nrunplugin\r\ntextdelimit=-1\r\n\r\n"));
         EXPECT_EQ(error, c.expected);
         EXPECT_EQ(program->countCalls("Presentation.SaveAs"), c.exported ? 1 : 0);
         EXPECT_EQ(program->countCalls("Presentation.Close"), 1);
         EXPECT_EQ(program->openPresentations(), 0);
-        EXPECT_TRUE(pictureCalls.empty());
+        EXPECT_TRUE(images.destinations.empty());
         EXPECT_EQ(fs::exists(out + "deck/Slide1.BMP"), c.exported);
         EXPECT_FALSE(fs::exists(out + "deck/deck.log"));
     }
 }
 
-TEST_F(ConversionEngineTest, FailedOpenReleasesTheHostAndWritesNoLineWithoutExportFolder) {
+TEST_F(ConversionDriverTest, FailedOpenReleasesTheHostAndWritesNoLineWithoutExportFolder) {
     std::string source = doc("deck.ppt", "open-error=The file is damaged.\n");
     EXPECT_FALSE(convert(source, out + "deck.jpg"));
     EXPECT_EQ(error, "The file is damaged.");
@@ -316,7 +298,7 @@ TEST_F(ConversionEngineTest, FailedOpenReleasesTheHostAndWritesNoLineWithoutExpo
     EXPECT_FALSE(fs::exists(out + "deck"));
     EXPECT_EQ(program->countCalls("Application.Quit"), 1);
     EXPECT_FALSE(program->running());
-    EXPECT_THAT(watchdog.events, ElementsAre(::testing::StartsWith("Arm("), "Disarm"));
+    EXPECT_THAT(watchdogs.events, ElementsAre(::testing::StartsWith("Arm("), "Disarm"));
 
     // With an export folder from an earlier run, the failure line replaces the old one.
     fs::create_directories(out + "deck");
@@ -325,7 +307,7 @@ TEST_F(ConversionEngineTest, FailedOpenReleasesTheHostAndWritesNoLineWithoutExpo
                                                    "deck.jpg, Error Reason is The file is damaged.");
 }
 
-TEST_F(ConversionEngineTest, FailedOpenOnTheUsersProgramOnlyShowsItAndKeepsUsingIt) {
+TEST_F(ConversionDriverTest, FailedOpenOnTheUsersProgramOnlyShowsItAndKeepsUsingIt) {
     program->startByUser();
     EXPECT_FALSE(convert(doc("bad.ppt", "open-error=Damaged.\n"), out + "bad.jpg"));
     EXPECT_TRUE(program->running());
@@ -334,22 +316,22 @@ TEST_F(ConversionEngineTest, FailedOpenOnTheUsersProgramOnlyShowsItAndKeepsUsing
     EXPECT_EQ(program->countCalls("Server."), 1) << "attached once, then reused";
 }
 
-TEST_F(ConversionEngineTest, MissingSourceFailsAtTheOpen) {
+TEST_F(ConversionDriverTest, MissingSourceFailsAtTheOpen) {
     EXPECT_FALSE(convert(dir.path() + "gone.ppt", out + "gone.jpg"));
     EXPECT_EQ(error, test::FakeCannotOpenMessage);
 }
 
-TEST_F(ConversionEngineTest, SaveAsFailureClosesAndWritesNoLine) {
+TEST_F(ConversionDriverTest, SaveAsFailureClosesAndWritesNoLine) {
     fs::create_directories(out + "deck");
     std::string source = doc("deck.ppt", "saveas-error=Presentation.SaveAs : disk full\n");
     EXPECT_FALSE(convert(source, out + "deck.jpg"));
     EXPECT_EQ(error, "Presentation.SaveAs : disk full");
     EXPECT_EQ(program->openPresentations(), 0);
     EXPECT_FALSE(fs::exists(out + "deck/deck.log"));
-    EXPECT_TRUE(pictureCalls.empty());
+    EXPECT_TRUE(images.destinations.empty());
 }
 
-TEST_F(ConversionEngineTest, LaterSaveStageFailuresWriteTheFailureLine) {
+TEST_F(ConversionDriverTest, LaterSaveStageFailuresWriteTheFailureLine) {
     struct Case {
         const char* name;
         std::string document;
@@ -363,7 +345,7 @@ TEST_F(ConversionEngineTest, LaterSaveStageFailuresWriteTheFailureLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string source = doc("deck.ppt", c.document);
-        pictureError = c.pictureFailure;
+        images.failure = c.pictureFailure;
         EXPECT_FALSE(convert(source, out + "deck.jpg"));
         EXPECT_EQ(error, c.expected);
         EXPECT_EQ(readFile(out + "deck/deck.log"),
@@ -371,12 +353,12 @@ TEST_F(ConversionEngineTest, LaterSaveStageFailuresWriteTheFailureLine) {
     }
 }
 
-TEST_F(ConversionEngineTest, ResultLineThatCannotBeWrittenIsShownAndTheConversionStands) {
+TEST_F(ConversionDriverTest, ResultLineThatCannotBeWrittenIsShownAndTheConversionStands) {
     // A file-size limit of a few bytes, set once the pictures exist, makes the line's write fail.
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    engine().parts().convertExportedPictures = [&](const std::string&) {
+    images.during = [&] {
         rlimit small = saved;
         small.rlim_cur = 8;
         setrlimit(RLIMIT_FSIZE, &small);
@@ -391,7 +373,7 @@ TEST_F(ConversionEngineTest, ResultLineThatCannotBeWrittenIsShownAndTheConversio
     EXPECT_EQ(prompt.shown[0].text, std::strerror(EFBIG));
 }
 
-TEST_F(ConversionEngineTest, ResultFileIsNotWrittenThroughAPlantedLink) {
+TEST_F(ConversionDriverTest, ResultFileIsNotWrittenThroughAPlantedLink) {
     std::string victim = dir.file("victim.txt", "precious");
     fs::create_directories(out + "deck");
     fs::create_symlink(victim, out + "deck/deck.log");
@@ -400,13 +382,13 @@ TEST_F(ConversionEngineTest, ResultFileIsNotWrittenThroughAPlantedLink) {
     EXPECT_TRUE(prompt.shown.empty());
 }
 
-TEST_F(ConversionEngineTest, StaleDestinationFileIsDeletedBeforeTheExport) {
+TEST_F(ConversionDriverTest, StaleDestinationFileIsDeletedBeforeTheExport) {
     std::string stale = dir.file("out/deck.jpg", "old");
     ASSERT_TRUE(convert(doc("deck.ppt"), stale));
     EXPECT_FALSE(fs::exists(stale));
 }
 
-TEST_F(ConversionEngineTest, NonNumbersInTheRequestRaiseAndTheBracketCopyIsRemoved) {
+TEST_F(ConversionDriverTest, NonNumbersInTheRequestRaiseAndTheBracketCopyIsRemoved) {
     std::string source = doc("deck[2].ppt");
     EXPECT_THROW(convert(source, out + "deck.jpg", "17", "\r\ntextdelimit=tab\r\n\r\n"), std::exception);
     EXPECT_THROW(convert(source, out + "deck.jpg", "JPG"), std::exception);
@@ -414,7 +396,7 @@ TEST_F(ConversionEngineTest, NonNumbersInTheRequestRaiseAndTheBracketCopyIsRemov
     EXPECT_EQ(program->countCalls("Presentations.Open"), 0);
 }
 
-TEST_F(ConversionEngineTest, HostVanishingRightAfterTheCheckRaises) {
+TEST_F(ConversionDriverTest, HostVanishingRightAfterTheCheckRaises) {
     std::string source = doc("deck.ppt");
     ASSERT_TRUE(convert(source, out + "a.jpg"));
     int versionReads = 0;
@@ -424,19 +406,10 @@ TEST_F(ConversionEngineTest, HostVanishingRightAfterTheCheckRaises) {
     EXPECT_THROW(convert(source, out + "b.jpg"), automation::AutomationError);
 }
 
-TEST_F(ConversionEngineTest, TextSourcesGoThroughTheConverterFromVersion12) {
-    std::vector<std::string> converted;
-    std::string temp = dir.folder("temp");
+TEST_F(ConversionDriverTest, TextSourcesGoThroughTheConverterFromVersion12) {
+    const std::vector<std::string>& converted = texts.converted;
+    std::string temp = texts.folder = dir.folder("temp");
     std::string source = doc("report.dbf", "slides=1\n");
-    auto useConverter = [&] {
-        engine().parts().tempConverterPath = [&](const std::string& path) { return temp + fs::path(path).filename().string(); };
-        engine().parts().convertTextSource = [&](const std::string& from, const std::string& html) {
-            converted.push_back(from + " -> " + html);
-            test::writeFile(html, "slides=1\n");
-            return std::string();
-        };
-    };
-    useConverter();
 
     program->setVersion("12.0");
     ASSERT_TRUE(convert(source, out + "report.jpg")) << error;
@@ -445,7 +418,7 @@ TEST_F(ConversionEngineTest, TextSourcesGoThroughTheConverterFromVersion12) {
     EXPECT_FALSE(fs::exists(temp + "report.htm"));
     EXPECT_THAT(readFile(out + "report/report.log"), HasSubstr("convert " + temp + "report.htm to"));
 
-    converted.clear();
+    texts.converted.clear();
     program->clearCalls();
     program->setVersion("11.0");
     ASSERT_TRUE(convert(source, out + "report.jpg")) << error;
@@ -458,26 +431,16 @@ TEST_F(ConversionEngineTest, TextSourcesGoThroughTheConverterFromVersion12) {
     EXPECT_TRUE(converted.empty());
 }
 
-TEST_F(ConversionEngineTest, TextConverterFailureEndsBeforeTheOpen) {
+TEST_F(ConversionDriverTest, TextConverterFailureEndsBeforeTheOpen) {
     program->setVersion("14.0");
-    engine().parts().tempConverterPath = [&](const std::string& path) { return path; };
-    engine().parts().convertTextSource = [](const std::string&, const std::string&) {
-        return std::string("call word conversion dll error");
-    };
+    texts.error = "call word conversion dll error";
     EXPECT_FALSE(convert(doc("data.wk3"), out + "data.jpg"));
     EXPECT_EQ(error, "call word conversion dll error");
     EXPECT_EQ(program->countCalls("Presentations.Open"), 0);
 }
 
-TEST_F(ConversionEngineTest, OnlyDbaseAndLotusExtensionsGoThroughTheConverter) {
-    std::vector<std::string> converted;
-    std::string temp = dir.folder("temp");
-    engine().parts().tempConverterPath = [&](const std::string& path) { return temp + fs::path(path).filename().string(); };
-    engine().parts().convertTextSource = [&](const std::string& from, const std::string& html) {
-        converted.push_back(from);
-        test::writeFile(html, "slides=1\n");
-        return std::string();
-    };
+TEST_F(ConversionDriverTest, OnlyDbaseAndLotusExtensionsGoThroughTheConverter) {
+    texts.folder = dir.folder("temp");
     program->setVersion("12.0");
     const std::pair<const char*, bool> cases[] = {
         {"a.dbf", true},  {"b.WK1", true},  {"c.wk2", true},  {"d.Wk3", true},      {"e.wk4", true},
@@ -485,14 +448,14 @@ TEST_F(ConversionEngineTest, OnlyDbaseAndLotusExtensionsGoThroughTheConverter) {
     };
     for (const auto& [name, viaConverter] : cases) {
         SCOPED_TRACE(name);
-        converted.clear();
+        texts.converted.clear();
         std::string source = doc(name, "slides=1\n");
         ASSERT_TRUE(convert(source, out + "x.jpg")) << error;
-        EXPECT_EQ(converted.size(), viaConverter ? 1u : 0u);
+        EXPECT_EQ(texts.converted.size(), viaConverter ? 1u : 0u);
     }
 }
 
-TEST_F(ConversionEngineTest, WithItsOwnPartsTheEngineAnswersADialogAndWritesJpgPictures) {
+TEST_F(ConversionDriverTest, WithItsOwnPartsTheDriverAnswersADialogAndWritesJpgPictures) {
     // The real watchdog over an in-memory window system, and the real image output.
     constexpr int OfficePid = 4242;
     test::FakeWindowSystem windows;
@@ -503,11 +466,11 @@ TEST_F(ConversionEngineTest, WithItsOwnPartsTheEngineAnswersADialogAndWritesJpgP
         pressed = windows.showDialog(officeWindow, {"Repair", "Cancel"}, std::chrono::seconds(30));
         return !pressed.empty();
     });
-    EngineParts parts;
-    parts.windows = &windows;
-    parts.processes = &processes;
-    parts.pluginFolders = [this] { return std::vector<std::string>{pluginDir}; };
-    ConversionEngine own(registry, pump, prompt, std::move(parts));
+    SendKeyWatchdogFactory realWatchdogs(windows, processes);
+    DriverParts parts;
+    parts.files = &files;
+    parts.watchdogs = &realWatchdogs;
+    ConversionDriver own(registry, pump, prompt, parts);
     own.SetImageSettings({-50, -100, 80, true, true, true});
 
     std::string source = doc("deck.ppt", "slides=2\nsize=96x72\ndialog=This file needs repair\n");
@@ -520,7 +483,7 @@ TEST_F(ConversionEngineTest, WithItsOwnPartsTheEngineAnswersADialogAndWritesJpgP
     EXPECT_THAT(readFile(out + "deck/deck.log"), HasSubstr("successfully convert"));
 }
 
-TEST(ConversionEngineHelpers, MajorVersionIsTheFirstRunOfDigits) {
+TEST(ConversionDriverHelpers, MajorVersionIsTheFirstRunOfDigits) {
     EXPECT_EQ(MajorVersion("12.0"), 12);
     EXPECT_EQ(MajorVersion("LibreOffice 7.4.7.2"), 7);
     EXPECT_EQ(MajorVersion("v"), -1);
@@ -528,7 +491,7 @@ TEST(ConversionEngineHelpers, MajorVersionIsTheFirstRunOfDigits) {
     EXPECT_EQ(MajorVersion("99999999999999999999"), 2147483647);
 }
 
-TEST(ConversionEngineHelpers, ResultFileLiesInTheExportFolder) {
+TEST(ConversionDriverHelpers, ResultFileLiesInTheExportFolder) {
     EXPECT_EQ(ResultFilePath("/out/deck.jpg"), "/out/deck/deck.log");
     EXPECT_EQ(ResultFilePath("/out/a.b/deck.v2.gif"), "/out/a.b/deck.v2/deck.v2.log");
 }

@@ -2,11 +2,15 @@
 
 #include "common/strict_int.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace pictavo::engine {
 namespace {
+
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 
 class RecordingPrompt : public UserPrompt {
 public:
@@ -58,12 +62,7 @@ TEST(ConvertOptions, SavingTheSourceImpliesRunningTheMacro) {
 
 TEST(ConvertOptions, NonNumericDelimiterRaisesThePlatformMessage) {
     const std::string value = OptionValue("\r\ntextdelimit=tab\r\n", option_key::TextDelimit);
-    try {
-        StrToInt(value);
-        FAIL() << "accepted";
-    } catch (const ConvertError& e) {
-        EXPECT_STREQ(e.what(), "'tab' is not a valid integer value");
-    }
+    EXPECT_THAT([&] { StrToInt(value); }, ThrowsMessage<ConvertError>(StrEq("'tab' is not a valid integer value")));
 }
 
 TEST(FormatTable, HoldsTheThreeFormatsInOrder) {
@@ -87,12 +86,8 @@ TEST(FormatTable, IndexOutsideTheTable) {
     FormatTable table;
     BuildFormatTable(table);
     for (int index : {3, -1}) {
-        try {
-            FormatCodeAt(table, index);
-            ADD_FAILURE() << "no error for " << index;
-        } catch (const std::out_of_range& e) {
-            EXPECT_EQ(std::string(e.what()), "List index out of bounds (" + std::to_string(index) + ")");
-        }
+        EXPECT_THAT([&] { FormatCodeAt(table, index); },
+                    ThrowsMessage<std::out_of_range>(StrEq("List index out of bounds (" + std::to_string(index) + ")")));
     }
     RecordingPrompt prompt;
     EXPECT_EQ(FormatExtensionAt(table, 3, prompt), "");

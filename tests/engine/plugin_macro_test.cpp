@@ -1,5 +1,6 @@
 #include "engine/plugin_macro.h"
 
+#include "engine/automation_host.h"
 #include "support/fake_presentation_program.h"
 #include "support/temp_dir.h"
 
@@ -25,7 +26,7 @@ class RunPluginMacroTest : public ::testing::Test {
 protected:
     RunPluginMacroTest() {
         program->registerIn(registry);
-        app = automation::GetOrCreateObject(registry, "PowerPoint.Application").object;
+        app = automation::GetOrCreateObject(registry, PresentationProgId).object;
     }
     ObjectPtr open(const std::string& content) {
         return app->get("Presentations").toObject()->call("Open", {}, {NamedArg{"FileName", dir.file("d.ppt", content)}})
@@ -52,7 +53,7 @@ TEST_F(RunPluginMacroTest, EachFailureGivesTheHostsMessage) {
               "Programmatic access to Visual Basic Project is not trusted");
     program->closeByUser();
     program->startByUser();
-    app = automation::GetOrCreateObject(registry, "PowerPoint.Application").object;
+    app = automation::GetOrCreateObject(registry, PresentationProgId).object;
 
     ObjectPtr document = open("remove-error=Can not remove\n");
     EXPECT_EQ(RunPluginMacro(app, document, "BeforeConversion", module), "Division by zero");

@@ -7,7 +7,7 @@
 #include "jobs/single_file_job.h"
 
 #include "job_test_support.h"
-#include "support/fake_conversion_engine.h"
+#include "support/fake_converter.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>
@@ -76,7 +76,7 @@ struct JobsFixture : ::testing::Test {
     ConsolePump pump;
     jobs::OptionState options;
     jobs::ConversionLog log{state.path(), options.flags.createLogFile, clock, prompt};
-    FakeConversionEngine engine;
+    FakeConverter engine;
     engine::FormatTable formats = [] {
         engine::FormatTable table;
         engine::BuildFormatTable(table);

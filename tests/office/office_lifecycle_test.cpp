@@ -3,13 +3,16 @@
 
 #include "office_test_support.h"
 #include "engine/automation_host.h"
-#include "engine/conversion_engine.h"
+#include "engine/conversion_driver.h"
+#include "support/fake_image_output.h"
 #include "support/fake_ui_host.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +27,8 @@
 namespace pictavo::test {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 using automation::AutomationError;
 using automation::ObjectPtr;
 using automation::Variant;
@@ -108,13 +113,19 @@ TEST(OfficeLifecycle, AKilledOfficeFailsItsCallsAndTheNextStartConvertsAgain) {
     deck->call("Close");
     EXPECT_EQ(slidePictures(dir.path() + "two").size(), 2u);
 
-    // Dying in the middle of a long export fails that call, not the program.
+    // Dying in the middle of a long export fails that call, not the program. The first of its 48
+    // pictures shows the export under way.
     deck = openDeck(app, fixturesDir() + "poi-2411-performance-up.pptx", true);
-    std::thread killer([second] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string firstPicture = dir.path() + "three/Slide1.bmp";
+    std::atomic<bool> exportReturned{false};
+    std::thread killer([&exportReturned, firstPicture, second] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!exportReturned && !std::filesystem::exists(firstPicture) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ::kill(-second, SIGKILL);
     });
     EXPECT_THROW(saveAs(deck, dir.path() + "three.bmp"), AutomationError);
+    exportReturned = true;
     killer.join();
     EXPECT_THROW(deck->call("Close"), AutomationError);
     EXPECT_TRUE(reaped(second));
@@ -132,12 +143,13 @@ TEST(OfficeLifecycle, TheEngineReplacesAKilledOfficeAndQuitsTheOneItStarted) {
     TempDir dir;
     auto server = std::make_shared<office::ImpressServer>(privateOfficeSettings(dir.path()));
     automation::ServerRegistry registry;
-    registry.add(office::ProgId, server);
+    registry.add(engine::PresentationProgId, server);
     FakeMessagePump pump;
     FakeUserPrompt prompt;
-    engine::EngineParts parts;
-    parts.convertExportedPictures = [](const std::string&) {};
-    engine::ConversionEngine engine(registry, pump, prompt, parts);
+    FakeImageOutput images;
+    engine::DriverParts parts;
+    parts.images = &images;
+    engine::ConversionDriver engine(registry, pump, prompt, parts);
     const std::string deck = fixturesDir() + "poi-sampleshow.ppt";
     dir.folder("out");
 
@@ -166,12 +178,8 @@ TEST(OfficeLifecycle, AnOfficeThatStopsAnsweringIsStoppedAndReplaced) {
     ObjectPtr app = server.create();
     const int pid = server.lastStartedProcess();
     stopGroup(pid);  // hung: alive, but never answers
-    try {
-        app->get("Version");
-        ADD_FAILURE() << "a hung office answered";
-    } catch (const AutomationError& e) {
-        EXPECT_NE(std::string(e.what()).find("did not answer"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { app->get("Version"); }, ThrowsMessage<AutomationError>(HasSubstr("did not answer")))
+        << "a hung office answered";
     EXPECT_TRUE(reaped(pid));
     // The stopped office's pipe and profile are left behind; a new office starts on them. (With
     // the usual limit: a busy machine may take longer than 2 s for a first answer.)
@@ -190,10 +198,10 @@ TEST(OfficeLifecycle, AMissingOfficeProgramFailsAtOnce) {
 
     // Through the engine, the user is told to install the presentation program.
     automation::ServerRegistry registry;
-    registry.add(office::ProgId, std::make_shared<office::ImpressServer>(settings));
+    registry.add(engine::PresentationProgId, std::make_shared<office::ImpressServer>(settings));
     FakeMessagePump pump;
     FakeUserPrompt prompt;
-    engine::ConversionEngine engine(registry, pump, prompt, {});
+    engine::ConversionDriver engine(registry, pump, prompt);
     std::string error;
     EXPECT_FALSE(engine.ConvertDocument(dir.file("deck.pptx", "deck"), dir.path() + "deck.jpg", "17", "", error));
     EXPECT_EQ(error, engine::HostNotInstalledMessage);
@@ -201,12 +209,7 @@ TEST(OfficeLifecycle, AMissingOfficeProgramFailsAtOnce) {
     // A program that ends without ever listening fails too, without waiting the full start time.
     settings.soffice = "/bin/false";
     office::ImpressServer quitter(settings);
-    try {
-        quitter.create();
-        ADD_FAILURE() << "started";
-    } catch (const AutomationError& e) {
-        EXPECT_NE(std::string(e.what()).find("ended"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { quitter.create(); }, ThrowsMessage<AutomationError>(HasSubstr("ended")));
 }
 
 TEST(OfficeLifecycle, AnOfficeThatNeverListensIsStoppedWhenTheStartTimeEnds) {
@@ -216,12 +219,7 @@ TEST(OfficeLifecycle, AnOfficeThatNeverListensIsStoppedWhenTheStartTimeEnds) {
     std::filesystem::permissions(settings.soffice, std::filesystem::perms::owner_all);
     settings.startTimeout = std::chrono::seconds(1);
     office::ImpressServer server(settings);
-    try {
-        server.create();
-        ADD_FAILURE() << "started";
-    } catch (const AutomationError& e) {
-        EXPECT_NE(std::string(e.what()).find("did not answer"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { server.create(); }, ThrowsMessage<AutomationError>(HasSubstr("did not answer")));
     EXPECT_TRUE(reaped(server.lastStartedProcess())) << "the silent program must not run on";
 }
 

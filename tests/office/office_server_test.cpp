@@ -2,11 +2,14 @@
 
 #include "office_test_support.h"
 #include "common/paths.h"
-#include "engine/conversion_engine.h"
+#include "engine/conversion_driver.h"
+#include "support/fake_file_system.h"
+#include "support/fake_image_output.h"
 #include "support/fake_ui_host.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +22,11 @@
 namespace pictavo::test {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::Gt;
+using ::testing::HasSubstr;
+using ::testing::SizeIs;
+using ::testing::ThrowsMessage;
 using automation::AutomationError;
 using automation::NamedArg;
 using automation::ObjectPtr;
@@ -96,19 +104,12 @@ TEST(Office, EveryFixtureGivesOnePicturePerSlideOrAClearError) {
         const std::string dest = out.path() + e.file + ".bmp";
         auto started = std::chrono::steady_clock::now();
         if (e.opens == "no") {
-            try {
-                openDeck(office->app, fixturesDir() + e.file, true);
-                ADD_FAILURE() << "opened";
-            } catch (const AutomationError& err) {
-                std::string why = err.what();
-                EXPECT_NE(why.find(e.file), std::string::npos) << why;
-                const char* reason = e.file.find("password") != std::string::npos ? "password"
-                                     : e.file.find("empty") != std::string::npos  ? "empty"
-                                     : e.file.find("truncated") != std::string::npos ? "damaged"
-                                                                                      : "";
-                EXPECT_NE(why.find(reason), std::string::npos) << why;
-                std::printf("  %s: %s\n", e.file.c_str(), err.what());
-            }
+            const char* reason = e.file.find("password") != std::string::npos    ? "password"
+                                 : e.file.find("empty") != std::string::npos     ? "empty"
+                                 : e.file.find("truncated") != std::string::npos ? "damaged"
+                                                                                 : "";
+            EXPECT_THAT([&] { openDeck(office->app, fixturesDir() + e.file, true); },
+                        ThrowsMessage<AutomationError>(AllOf(HasSubstr(e.file), HasSubstr(reason))));
             // A refused file leaves the office able to convert the next one.
             auto next = openDeck(office->app, fixturesDir() + good, true);
             saveAs(next, out.path() + "after-" + e.file + ".bmp");
@@ -187,12 +188,7 @@ TEST(Office, SaveAsRefusesOtherFormatsAndReplacesEarlierPictures) {
     PICTAVO_REQUIRE_FIXTURES();
     TempDir dir;
     auto p = openDeck(office->app, fixturesDir() + "poi-incorrect-slide-order.ppt", true);
-    try {
-        saveAs(p, dir.path() + "deck.pptx", 24);
-        ADD_FAILURE() << "format 24 accepted";
-    } catch (const AutomationError& e) {
-        EXPECT_NE(std::string(e.what()).find("24"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { saveAs(p, dir.path() + "deck.pptx", 24); }, ThrowsMessage<AutomationError>(HasSubstr("24")));
     writeFile(dir.folder("deck") + "Slide1.bmp", "old");
     saveAs(p, dir.path() + "deck.jpg");
     p->call("Close");
@@ -255,15 +251,9 @@ TEST(Office, WhatIsNotAPresentationIsRefusedWithAReason) {
         dir.path() + "missing.pptx",
     };
     for (const auto& source : sources) {
-        try {
-            openDeck(office->app, source, true);
-            ADD_FAILURE() << source << " opened as a presentation";
-        } catch (const AutomationError& e) {
-            std::string why = e.what();
-            EXPECT_NE(why.find(source), std::string::npos) << why;
-            EXPECT_GT(why.size(), source.size() + 20) << "no reason given: " << why;
-            std::printf("  %s\n", why.c_str());
-        }
+        // The name and a reason: more than the name alone.
+        EXPECT_THAT([&] { openDeck(office->app, source, true); },
+                    ThrowsMessage<AutomationError>(AllOf(HasSubstr(source), SizeIs(Gt(source.size() + 20)))));
     }
 }
 
@@ -368,21 +358,15 @@ TEST(Office, PluginModuleRunsOnTheOpenedPresentationAndIsRemoved) {
                                          "Sub BeforeConversion()\r\n"
                                          "    Err.Raise 1234, , \"plug-in gave up\"\r\n"
                                          "End Sub\r\n");
-    try {
-        runPlugin(office->app, p, failing, "BeforeConversion");
-        ADD_FAILURE() << "a raised error went unnoticed";
-    } catch (const AutomationError& e) {
-        EXPECT_NE(std::string(e.what()).find("plug-in gave up"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { runPlugin(office->app, p, failing, "BeforeConversion"); },
+                ThrowsMessage<AutomationError>(HasSubstr("plug-in gave up")))
+        << "a raised error went unnoticed";
     EXPECT_THROW(runPlugin(office->app, p, pluginPath(), "NoSuchProcedure"), AutomationError);
     // A module that does not compile fails its run instead of showing the office's error box.
     const std::string broken = dir.file("broken.bas", "Sub BeforeConversion()\r\n    If Then\r\nEnd Sub\r\n");
-    try {
-        runPlugin(office->app, p, broken, "BeforeConversion");
-        ADD_FAILURE() << "a module that does not compile ran";
-    } catch (const AutomationError& e) {
-        EXPECT_NE(std::string(e.what()).find("does not compile"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { runPlugin(office->app, p, broken, "BeforeConversion"); },
+                ThrowsMessage<AutomationError>(HasSubstr("does not compile")))
+        << "a module that does not compile ran";
 
     // Saved after the run: the change is in the file, the module is not.
     p->call("Save");
@@ -446,13 +430,16 @@ TEST(Office, TheEngineConvertsThroughThisServerWithThePlugin) {
     TempDir dir;
     // Same pipe as the shared office, so the engine attaches to it and leaves it running.
     automation::ServerRegistry registry;
-    registry.add(office::ProgId, std::make_shared<office::ImpressServer>(office->server->settings()));
+    registry.add(engine::PresentationProgId, std::make_shared<office::ImpressServer>(office->server->settings()));
     FakeMessagePump pump;
     FakeUserPrompt prompt;
-    engine::EngineParts parts;
-    parts.convertExportedPictures = [](const std::string&) {};
-    parts.pluginFolders = [] { return std::vector<std::string>{paths::folderOf(pluginPath())}; };
-    engine::ConversionEngine engine(registry, pump, prompt, parts);
+    FakeImageOutput images;
+    FakeFileSystem files;
+    files.folders = {paths::folderOf(pluginPath())};
+    engine::DriverParts parts;
+    parts.images = &images;
+    parts.files = &files;
+    engine::ConversionDriver engine(registry, pump, prompt, parts);
 
     const std::string deck = copyOf(dir, "oxs-presentation.potx");
     const std::string original = readFile(deck);
@@ -496,13 +483,16 @@ TEST(Office, PluginSaveThroughTheEngineRunsBothProceduresAndSavesOnlyTheirChange
              "End Sub\r\n");
 
     automation::ServerRegistry registry;
-    registry.add(office::ProgId, std::make_shared<office::ImpressServer>(office->server->settings()));
+    registry.add(engine::PresentationProgId, std::make_shared<office::ImpressServer>(office->server->settings()));
     FakeMessagePump pump;
     FakeUserPrompt prompt;
-    engine::EngineParts parts;
-    parts.convertExportedPictures = [](const std::string&) {};
-    parts.pluginFolders = [&] { return std::vector<std::string>{dir.path() + "plugin/"}; };
-    engine::ConversionEngine engine(registry, pump, prompt, parts);
+    FakeImageOutput images;
+    FakeFileSystem files;
+    files.folders = {dir.path() + "plugin/"};
+    engine::DriverParts parts;
+    parts.images = &images;
+    parts.files = &files;
+    engine::ConversionDriver engine(registry, pump, prompt, parts);
     dir.folder("out");
     std::string error;
     ASSERT_TRUE(engine.ConvertDocument(deck, dir.path() + "out/deck.bmp", "19", "\r\nrunpluginsave", error)) << error;

@@ -1,17 +1,18 @@
 #pragma once
 
-// A conversion engine that converts nothing: it records every call, writes the destination file
+// A converter that converts nothing: it records every call, writes the destination file
 // on success, and fails or throws for sources whose names carry a marker.
 
-#include "jobs/job_environment.h"
+#include "jobs/converter.h"
 
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace pictavo::test {
 
-class FakeConversionEngine : public jobs::ConversionEngine {
+class FakeConverter : public jobs::Converter {
 public:
     struct Call {
         std::string source, destination, formatCode, options;

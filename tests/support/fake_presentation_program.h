@@ -21,6 +21,7 @@
 // "' title Name: text" makes Run(Name) set the open presentation's title.
 
 #include "engine/automation.h"
+#include "engine/automation_host.h"
 
 #include <functional>
 #include <memory>
@@ -42,7 +43,7 @@ public:
     static std::shared_ptr<FakePresentationProgram> make();
 
     /// Registers the program's server under progId (the presentation program's by default).
-    void registerIn(automation::ServerRegistry& registry, const std::string& progId = "PowerPoint.Application");
+    void registerIn(automation::ServerRegistry& registry, const std::string& progId = engine::PresentationProgId);
     std::shared_ptr<automation::Server> server();
 
     /// Not installed: starting fails. Installed is the default.

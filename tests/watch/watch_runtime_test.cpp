@@ -24,14 +24,14 @@ using ::testing::IsEmpty;
 using test::TempDir;
 
 /// Records the source's size when its conversion starts, and lets a test act in the middle of one.
-class RecordingEngine : public test::FakeConversionEngine {
+class RecordingEngine : public test::FakeConverter {
 public:
     bool ConvertDocument(const std::string& source, const std::string& destination, const std::string& formatCode,
                          const std::string& options, std::string& errorText) override {
         struct stat st {};
         sizes.push_back(::stat(source.c_str(), &st) == 0 ? st.st_size : -1);
         if (during) during();
-        return FakeConversionEngine::ConvertDocument(source, destination, formatCode, options, errorText);
+        return FakeConverter::ConvertDocument(source, destination, formatCode, options, errorText);
     }
     std::vector<long> sizes;
     std::function<void()> during;
@@ -76,7 +76,7 @@ protected:
     }
 
     TempDir state, in, out;
-    jobs::SystemClock clock;
+    SystemClock clock;
     test::RecordingPrompt prompt;
     EventLoop loop;
     jobs::OptionState options;

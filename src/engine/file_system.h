@@ -1,0 +1,39 @@
+#pragma once
+
+// The file operations of a conversion that tests steer: the bracket copy, which can meet a file
+// another process holds open, the wait before it tries again, and where plugin.bas is looked for.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace pictavo::engine {
+
+enum class CopyOutcome { Copied, SharingViolation, Failed };
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    /// Copies a file to a path that must not exist yet.
+    virtual CopyOutcome copyExclusive(const std::string& from, const std::string& to) = 0;
+    /// Waits before the next copy attempt.
+    virtual void sleep(std::chrono::milliseconds wait) = 0;
+    /// Folders searched for "plugin.bas", each with its trailing "/", in order.
+    virtual std::vector<std::string> pluginFolders() = 0;
+};
+
+/// The file system's copy, refusing to replace an existing file; "in use" only when the system
+/// reports the file busy.
+CopyOutcome CopyFileExclusive(const std::string& from, const std::string& to);
+
+class RealFileSystem final : public FileSystem {
+public:
+    CopyOutcome copyExclusive(const std::string& from, const std::string& to) override {
+        return CopyFileExclusive(from, to);
+    }
+    void sleep(std::chrono::milliseconds wait) override;
+    /// The state folder (when there is one), then the resource folder.
+    std::vector<std::string> pluginFolders() override;
+};
+
+}  // namespace pictavo::engine

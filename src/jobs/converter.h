@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/image_output.h"
+
+#include <string>
+
+namespace pictavo::jobs {
+
+/// What the jobs need of the engine: the automation host, the image settings and one conversion.
+class Converter {
+public:
+    virtual ~Converter() = default;
+    virtual void SetImageSettings(const engine::ImageSettings& settings) = 0;
+    /// Makes sure the presentation program runs; false with the error text when it cannot.
+    virtual bool EnsureHost(std::string& errorText) = 0;
+    /// Converts one document; the error text is empty exactly on success. May throw std::exception.
+    virtual bool ConvertDocument(const std::string& source, const std::string& destination,
+                                 const std::string& formatCode, const std::string& options,
+                                 std::string& errorText) = 0;
+    virtual void ReleaseHost() = 0;
+};
+
+}  // namespace pictavo::jobs

@@ -1,0 +1,33 @@
+#pragma once
+
+// The driver's file system: real copies, but a file can be reported busy for a number of
+// attempts, waits are recorded instead of slept, and plugin.bas is looked for where a test says.
+
+#include "engine/file_system.h"
+
+#include <string>
+#include <vector>
+
+namespace pictavo::test {
+
+class FakeFileSystem : public engine::FileSystem {
+public:
+    engine::CopyOutcome copyExclusive(const std::string& from, const std::string& to) override {
+        copies.push_back(from + " -> " + to);
+        if (busyCopies != 0) {
+            if (busyCopies > 0) --busyCopies;
+            return engine::CopyOutcome::SharingViolation;
+        }
+        return engine::CopyFileExclusive(from, to);
+    }
+    void sleep(std::chrono::milliseconds wait) override { sleeps.push_back(wait.count()); }
+    std::vector<std::string> pluginFolders() override { return folders; }
+
+    /// Copies reported busy before the file system copies again; negative: busy for ever.
+    int busyCopies = 0;
+    std::vector<std::string> folders;
+    std::vector<std::string> copies;
+    std::vector<long long> sleeps;
+};
+
+}  // namespace pictavo::test

@@ -1,0 +1,29 @@
+#pragma once
+
+// The driver's image output: records the destinations it is asked to convert and leaves the
+// exported pictures as they are; it can fail with a given text or run a test's own step.
+
+#include "engine/image_output.h"
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pictavo::test {
+
+class FakeImageOutput : public engine::ImageOutput {
+public:
+    void convertExportedPictures(const std::string& destination, const engine::ImageSettings&) override {
+        destinations.push_back(destination);
+        if (during) during();
+        if (!failure.empty()) throw std::runtime_error(failure);
+    }
+
+    std::vector<std::string> destinations;
+    /// Raised when not empty.
+    std::string failure;
+    std::function<void()> during;
+};
+
+}  // namespace pictavo::test
