@@ -2,7 +2,7 @@
 // whose files are all but one excluded by exclude words.
 
 #include "common/console_ui.h"
-#include "jobs/thh_file_finder.h"
+#include "jobs/discovery_file_finder.h"
 #include "shell/program_run.h"
 #include "support/fake_converter.h"
 #include "support/temp_dir.h"
@@ -27,7 +27,7 @@ int runOnce(const test::TempDir& state, const std::vector<std::string>& argument
     QuietPrompt prompt;
     ConsolePump pump;
     SystemClock clock;
-    jobs::ThhFileFinder finder(&pump);
+    jobs::DiscoveryFileFinder finder(&pump);
     shell::CommandLineRunParts parts{engine, finder, prompt, pump, clock, nullptr, {}, state.path(),
                                      state.path() + "cl.lock", state.path() + "fw.lock",
                                      state.path() + "autostart.desktop", "/usr/bin/pictavo"};

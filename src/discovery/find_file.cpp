@@ -145,7 +145,9 @@ public:
     explicit Search(ThhFindFile& owner) : f_(owner), mask_(owner.Attributes.bits()) {
         for (std::string& w : includeWords_ = splitWords(owner.IncludeWords)) w = lowerAscii(w);
         for (std::string& w : excludeWords_ = splitWords(owner.ExcludeWords)) w = lowerAscii(w);
-        for (const std::string& pattern : splitWords(owner.Filter))
+        std::vector<std::string> patterns = SplitFilter(owner.Filter);
+        patterns.insert(patterns.end(), owner.Patterns.begin(), owner.Patterns.end());
+        for (const std::string& pattern : patterns)
             patterns_.push_back(Pattern{pattern == "*.*", Mask(pattern, Mask::Syntax::NamePattern)});
     }
 
@@ -308,6 +310,19 @@ std::int64_t ThhFindFile::TotalSize() const {
         totalSize_ = total;
     }
     return *totalSize_;
+}
+
+std::vector<std::string> SplitFilter(std::string_view filter) {
+    std::vector<std::string> patterns;
+    if (filter.empty()) return patterns;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = filter.find_first_of(";\r\n", start);
+        patterns.emplace_back(filter.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + (filter.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return patterns;
 }
 
 bool MatchesExcludeWords(const std::string& text, const std::string& words) {

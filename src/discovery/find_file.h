@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pictavo {
@@ -54,8 +55,11 @@ public:
 
     TAttrOptions Attributes{ffReadOnly, ffHidden, ffSysFile};
     std::string Directory;
-    /// Name patterns separated by ";"; "*.*" stands for every name.
+    /// Name patterns separated by ";" or line breaks; "*.*" stands for every name.
     std::string Filter = "*.*";
+    /// More name patterns, each taken whole, searched after those of Filter: a pattern that names
+    /// one file may hold ";" or a line break.
+    std::vector<std::string> Patterns;
     std::string ExcludeWords;
     std::string IncludeWords;
     bool Recurse = false;
@@ -93,6 +97,10 @@ private:
     mutable std::optional<std::int64_t> totalSize_;
     bool abort_ = false;
 };
+
+/// The name patterns of a filter: split at every ";" and every line break (CR, LF or CR LF), not
+/// trimmed. An empty filter has none; otherwise n separators give n + 1 patterns.
+std::vector<std::string> SplitFilter(std::string_view filter);
 
 /// True when text contains any of the ";"-separated words, each read as a wildcard mask
 /// ("*" and "?" and sets) that may match anywhere. Empty words are ignored.

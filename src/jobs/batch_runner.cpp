@@ -3,7 +3,6 @@
 #include "common/ascii_case.h"
 
 #include "common/paths.h"
-#include "common/text_between.h"
 #include "common/version.h"
 #include "jobs/convert_options.h"
 #include "jobs/single_file_job.h"
@@ -63,42 +62,40 @@ bool BatchRunner::RunBatch() {
 }
 
 void BatchRunner::ConvertRow(int index) {
-    auto& rows = list_.rows();
+    const auto& rows = list_.rows();
     if (rows.empty() || index < 0 || index >= static_cast<int>(rows.size())) return;
-    if (!rows[static_cast<size_t>(index)].checked) return;
+    // A copy: the list may change while messages are processed during the conversion.
+    const ManualListRow row = rows[static_cast<size_t>(index)];
+    if (!row.checked) return;
     env_.status.progress = index + 1;
     env_.status.notify();
-    // Copies: the list may change while messages are processed during the conversion.
-    const std::string path = rows[static_cast<size_t>(index)].path;
-    const std::string rule = rows[static_cast<size_t>(index)].rule;
-    const std::string folderOptions = rows[static_cast<size_t>(index)].folderOptions;
     std::string extension = selectedExtension();
 
-    if (isFolder(path)) {
+    if (isFolder(row.path)) {
         FolderSearch search;
-        search.directory = path;
-        search.recurse = folderOptions.starts_with(ConvertSubFoldersWord);
-        search.filter = TextBetween(folderOptions, "(", ")", true);
-        search.excludeWords = TextBetween(folderOptions, "<-", "->", true);
+        search.directory = row.path;
+        search.masks = row.folder.masks;
+        search.recurse = row.folder.includeSubFolders;
+        search.excludeWords = row.folder.excludeWords;
         folderCounter_ = 0;
         int found = finder_.Find(search, [&](const std::string& file, bool& stop) {
-            ConvertFoundFile(path, rule, search.excludeWords, file, stop);
+            ConvertFoundFile(row.path, row.destination, search.excludeWords, file, stop);
         });
         if (found == 0)
-            env_.log.LogError("Error, Can not convert " + path + search.filter +
+            env_.log.LogError("Error, Can not convert " + row.path + FilterText(search.masks) +
                               "! Error Reason is \"can not find files\"");
         return;
     }
 
-    if (paths::fileName(path).starts_with("~")) return;
-    std::string destination = ResolveDestination(path, rule, extension, "", env_.destinationContext());
+    if (paths::fileName(row.path).starts_with("~")) return;
+    std::string destination = ResolveDestination(row.path, row.destination, extension, "", env_.destinationContext());
     env_.status.manualPanel = format("(%d/%d) Converting %s to %s", index + 1, static_cast<int>(rows.size()),
-                                     path.c_str(), destination.c_str());
+                                     row.path.c_str(), destination.c_str());
     env_.status.notify();
-    ConvertOneFile(env_, path, destination, selectedCode(), BuildConvertOptions(env_.options.job));
+    ConvertOneFile(env_, row.path, destination, selectedCode(), BuildConvertOptions(env_.options.job));
 }
 
-void BatchRunner::ConvertFoundFile(const std::string& root, const std::string& rule,
+void BatchRunner::ConvertFoundFile(const std::string& root, const DestinationChoice& rule,
                                    const std::string& excludeWords, const std::string& file, bool& stop) {
     if (paths::fileName(file).starts_with("~")) return;
     if (!excludeWords.empty() && finder_.MatchesExcludeWords(lowerAscii(file), lowerAscii(excludeWords))) return;

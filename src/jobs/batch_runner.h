@@ -5,13 +5,15 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pictavo::jobs {
 
 /// One folder search of a folder row.
 struct FolderSearch {
     std::string directory;
-    std::string filter;
+    /// The name patterns, each taken whole.
+    std::vector<std::string> masks;
     bool recurse = false;
     std::string excludeWords;
 };
@@ -43,7 +45,7 @@ public:
     bool running() const { return running_; }
 
 private:
-    void ConvertFoundFile(const std::string& root, const std::string& rule, const std::string& excludeWords,
+    void ConvertFoundFile(const std::string& root, const DestinationChoice& rule, const std::string& excludeWords,
                           const std::string& file, bool& stop);
     std::string selectedExtension();
     std::string selectedCode();

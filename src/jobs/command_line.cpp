@@ -58,8 +58,7 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
                     BatchRunner& runner, const CommandLineServices& services) {
     if (runner.formatTableFailed) return;
 
-    std::string rule(SameFilePathText);
-    std::string pattern;
+    DestinationChoice destination;
     std::string excludeWords;
     std::string excludeWordsFile;
     bool includeSubFolders = false;
@@ -89,9 +88,10 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
         } else if (name.starts_with("/e:")) {
             excludeWords = value("/e:");
         } else if (name.starts_with("/d:")) {
-            rule = value("/d:");
+            destination.sameFilePath = false;
+            destination.folder = value("/d:");
         } else if (name.starts_with("/dfn:")) {
-            pattern = value("/dfn:");
+            destination.pattern = value("/dfn:");
         } else if (name == "/s") {
             includeSubFolders = true;
         } else if (name == "/h") {
@@ -129,9 +129,8 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
             env.prompt.showMessage("Error", e.what(), MessageIcon::Error);
         }
     }
-    if (!pattern.empty()) rule += std::string(SpecifiedFileMarker) + pattern;
-
-    list.AddManualRow(true, source.folder, includeSubFolders, excludeWords, source.mask, rule);
+    // The name is one mask, taken whole: it may hold ";" or a line break like any file name.
+    list.AddManualRow(true, source.folder, FolderOptions{includeSubFolders, {source.mask}, excludeWords}, destination);
 
     if (showHelp) {
         if (services.openHelp) services.openHelp();

@@ -27,22 +27,47 @@ void createFoldersQuietly(const std::string& folder) {
 
 }  // namespace
 
-std::string ResolveDestination(const std::string& source, const std::string& rule, const std::string& extension,
-                               const std::string& root, const DestinationContext& context) {
-    std::string folderPart = rule;
-    std::string pattern;
-    if (size_t marker = rule.find(SpecifiedFileMarker); marker != std::string::npos) {
+DestinationChoice ParseDestinationRule(std::string_view rule) {
+    DestinationChoice choice;
+    std::string_view folderPart = rule;
+    if (size_t marker = rule.find(SpecifiedFileMarker); marker != std::string_view::npos) {
         folderPart = rule.substr(0, marker);
-        pattern = rule.substr(marker + SpecifiedFileMarker.size());
+        choice.pattern = rule.substr(marker + SpecifiedFileMarker.size());
     }
-    if (folderPart.starts_with(SameFileTreeMarker)) folderPart.erase(0, SameFileTreeMarker.size());
+    if (folderPart == SameFilePathText) return choice;
+    choice.sameFilePath = false;
+    if (folderPart.starts_with(SameFileTreeMarker)) {
+        choice.sameTree = true;
+        folderPart.remove_prefix(SameFileTreeMarker.size());
+    }
+    choice.folder = folderPart;
+    return choice;
+}
 
+std::string BuildDestinationRule(const DestinationChoice& choice) {
+    std::string rule;
+    if (choice.sameFilePath) {
+        rule = SameFilePathText;
+    } else {
+        rule = choice.sameTree ? std::string(SameFileTreeMarker) + choice.folder : choice.folder;
+    }
+    size_t start = 0;
+    while (start < choice.pattern.size() && static_cast<unsigned char>(choice.pattern[start]) <= ' ') ++start;
+    std::string pattern = choice.pattern.substr(start);
+    if (!pattern.empty() && pattern != "*") rule += std::string(SpecifiedFileMarker) + pattern;
+    return rule;
+}
+
+std::string ResolveDestination(const std::string& source, const DestinationChoice& rule, const std::string& extension,
+                               const std::string& root, const DestinationContext& context) {
+    // A folder typed as "Same File Path" writes the same text as the radio button, so it means the same.
+    const bool sameFilePath = rule.sameFilePath || rule.folder == SameFilePathText;
     std::string base;
-    if (folderPart == SameFilePathText) {
+    if (sameFilePath) {
         base = paths::changeExtension(source, extension);
-    } else if (!folderPart.empty()) {
+    } else if (!rule.folder.empty()) {
         std::string name = paths::changeExtension(paths::fileName(source), extension);
-        std::string folder = paths::withTrailingSeparator(paths::absoluteFromCurrent(paths::expandHome(folderPart)));
+        std::string folder = paths::withTrailingSeparator(paths::absoluteFromCurrent(paths::expandHome(rule.folder)));
         bool treeFound = true;
         if (!root.empty()) {
             // The searched folder leads every path the search found, so the sub-folder below it is
@@ -62,8 +87,8 @@ std::string ResolveDestination(const std::string& source, const std::string& rul
         }
     }
 
-    if (pattern.empty()) return base;
-    std::string expansion = context.expand ? context.expand(pattern, context.clock.now()) : pattern;
+    if (rule.pattern.empty() || rule.pattern == "*") return base;
+    std::string expansion = context.expand ? context.expand(rule.pattern, context.clock.now()) : rule.pattern;
     replaceAll(expansion, "\\", "/");
     std::string stem = paths::fileName(source);
     if (size_t dot = stem.rfind('.'); dot != std::string::npos) stem.resize(dot);
@@ -76,18 +101,9 @@ std::string ResolveDestination(const std::string& source, const std::string& rul
     return result;
 }
 
-std::string BuildDestinationRule(const DestinationChoice& choice) {
-    std::string rule;
-    if (choice.sameFilePath) {
-        rule = SameFilePathText;
-    } else {
-        rule = choice.sameTree ? std::string(SameFileTreeMarker) + choice.folder : choice.folder;
-    }
-    size_t start = 0;
-    while (start < choice.pattern.size() && static_cast<unsigned char>(choice.pattern[start]) <= ' ') ++start;
-    std::string pattern = choice.pattern.substr(start);
-    if (!pattern.empty() && pattern != "*") rule += std::string(SpecifiedFileMarker) + pattern;
-    return rule;
+std::string ResolveDestination(const std::string& source, std::string_view rule, const std::string& extension,
+                               const std::string& root, const DestinationContext& context) {
+    return ResolveDestination(source, ParseDestinationRule(rule), extension, root, context);
 }
 
 PatternExpander patternExpander(DateTimeLocale locale) {

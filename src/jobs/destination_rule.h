@@ -24,22 +24,36 @@ struct DestinationContext {
     UserPrompt& prompt;
 };
 
-/// The destination path of one source under a rule; creates the folders it names. root is the
-/// folder a folder search ran in, empty for a single file. Throws std::system_error when the rule
-/// leaves no folder to create (an empty folder part with a pattern that names none).
-std::string ResolveDestination(const std::string& source, const std::string& rule, const std::string& extension,
-                               const std::string& root, const DestinationContext& context);
-
-/// The values of a destination dialog.
+/// A destination rule as its parts: the values of a destination dialog.
 struct DestinationChoice {
     bool sameFilePath = true;
     std::string folder;
-    /// "With Same Tree as Source File Path"; only the folder and watch dialogs offer it.
+    /// "With Same Tree as Source File Path"; only the folder and watch dialogs offer it. It only
+    /// records the tick: a folder search keeps its sub-folders with or without it.
     bool sameTree = false;
+    /// The name pattern; "*" (or nothing) keeps the source's name.
     std::string pattern = "*";
+
+    bool operator==(const DestinationChoice&) const = default;
 };
 
+/// The parts of a rule text: the folder part before the first "[Specified File]", the pattern after
+/// it. "[With Same File Tree]" counts only at the front of the folder part; elsewhere it is part of
+/// a folder's name.
+DestinationChoice ParseDestinationRule(std::string_view rule);
+
+/// The rule text of the parts, as the dialogs write it: the pattern loses its leading blanks and
+/// control characters, and a pattern that keeps the name ("*" or nothing) is left out.
 std::string BuildDestinationRule(const DestinationChoice& choice);
+
+/// The destination path of one source under a rule; creates the folders it names. root is the
+/// folder a folder search ran in, empty for a single file. Throws std::system_error when the rule
+/// leaves no folder to create (an empty folder part with a pattern that names none).
+std::string ResolveDestination(const std::string& source, const DestinationChoice& rule, const std::string& extension,
+                               const std::string& root, const DestinationContext& context);
+/// The same for a rule text.
+std::string ResolveDestination(const std::string& source, std::string_view rule, const std::string& extension,
+                               const std::string& root, const DestinationContext& context);
 
 /// The expander of name patterns under a locale's names and formats.
 PatternExpander patternExpander(DateTimeLocale locale);

@@ -1,9 +1,11 @@
 #include "jobs/manual_list.h"
 
 #include "common/paths.h"
+#include "discovery/find_file.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 
 namespace pictavo::jobs {
@@ -28,11 +30,39 @@ std::string ModifyTimeText(TimePoint when, const DateTimeLocale& locale) {
     return FormatDateTime(locale.shortDateFormat, local, locale) + "  " + FormatDateTime(locale.shortTimeFormat, local, locale);
 }
 
-std::string FolderOptionsText(bool includeSubFolders, const std::string& filter, const std::string& excludeWords) {
-    std::string text(includeSubFolders ? ConvertSubFoldersWord : NoConvertSubFoldersWord);
-    text += "(" + filter + ")";
-    if (!excludeWords.empty()) text += "<-" + excludeWords + "->";
+std::string FilterText(const std::vector<std::string>& masks) {
+    std::string text;
+    for (size_t i = 0; i < masks.size(); ++i) {
+        if (i > 0) text += '\n';
+        text += masks[i];
+    }
     return text;
+}
+
+std::string FolderOptionsText(const FolderOptions& options) {
+    std::string text(options.includeSubFolders ? ConvertSubFoldersWord : NoConvertSubFoldersWord);
+    text += "(" + FilterText(options.masks) + ")";
+    if (!options.excludeWords.empty()) text += "<-" + options.excludeWords + "->";
+    return text;
+}
+
+FolderOptions ParseFolderOptionsText(std::string_view text) {
+    FolderOptions options;
+    options.includeSubFolders = text.starts_with(ConvertSubFoldersWord);
+    size_t open = text.find('(');
+    if (open == std::string_view::npos) return options;
+    std::string_view rest = text.substr(open + 1);
+    size_t close = std::string_view::npos;
+    if (rest.ends_with("->")) {
+        if (size_t arrow = rest.find(")<-"); arrow != std::string_view::npos) {
+            close = arrow;
+            options.excludeWords = rest.substr(arrow + 3, rest.size() - arrow - 5);
+        }
+    }
+    if (close == std::string_view::npos) close = rest.rfind(')');
+    if (close == std::string_view::npos) return options;
+    options.masks = SplitFilter(rest.substr(0, close));
+    return options;
 }
 
 std::string AddFoldersFilter(const std::string& typed) {
@@ -42,62 +72,88 @@ std::string AddFoldersFilter(const std::string& typed) {
     return filter;
 }
 
-bool ManualList::AddManualRow(bool checked, const std::string& path, bool includeSubFolders,
-                              const std::string& excludeWords, const std::string& filter, const std::string& rule) {
+std::vector<size_t> AllRows(size_t count) {
+    std::vector<size_t> rows(count);
+    for (size_t i = 0; i < count; ++i) rows[i] = i;
+    return rows;
+}
+
+std::vector<size_t> InvertedRows(const std::vector<size_t>& selected, size_t count) {
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < count; ++i)
+        if (std::find(selected.begin(), selected.end(), i) == selected.end()) rows.push_back(i);
+    return rows;
+}
+
+std::optional<size_t> ManualList::AddManualRow(bool checked, const std::string& path, const FolderOptions& folder,
+                                               const DestinationChoice& destination) {
     struct stat info{};
     if (path.empty() || stat(path.c_str(), &info) != 0) {
         services_.prompt.showMessage("Error", "Error, \"" + path + "\" is not exists!", MessageIcon::Error);
-        return false;
+        return std::nullopt;
     }
-    bool folder = S_ISDIR(info.st_mode);
-    if (!folder && paths::fileName(path).starts_with("~")) return false;
+    bool isFolder = S_ISDIR(info.st_mode);
+    if (!isFolder && paths::fileName(path).starts_with("~")) return std::nullopt;
 
     ManualListRow row;
     row.checked = checked;
     row.path = path;
-    row.rule = rule;
-    row.isFolder = folder;
-    if (folder) row.folderOptions = FolderOptionsText(includeSubFolders, filter, excludeWords);
+    row.isFolder = isFolder;
+    row.destination = destination;
+    if (isFolder) row.folder = folder;
     if (services_.typeName) row.typeName = services_.typeName(path).substr(0, 80);
-    if (!folder) {
+    if (!isFolder) {
         row.size = std::to_string(info.st_size);
         if (services_.formatModifyTime)
             row.modifyTime = services_.formatModifyTime(std::chrono::system_clock::from_time_t(info.st_mtime));
     }
-    for (auto& other : rows_) other.selected = other.focused = false;
-    row.selected = row.focused = true;
     rows_.push_back(std::move(row));
-    return true;
+    notify(rows_.size());
+    return rows_.size() - 1;
 }
 
-void ManualList::setCheckOfSelected(bool checked) {
-    for (auto& row : rows_)
-        if (row.selected) row.checked = checked;
+void ManualList::setCheck(const std::vector<size_t>& rows, bool checked) {
+    for (size_t index : rows) {
+        if (index >= rows_.size()) continue;
+        rows_[index].checked = checked;
+        notify(index);
+    }
     refreshStatus();
 }
 
-void ManualList::Delete() {
-    std::erase_if(rows_, [](const ManualListRow& row) { return row.selected; });
+void ManualList::setChecked(size_t row, bool checked) {
+    rows_.at(row).checked = checked;
+    notify(row);
+}
+
+void ManualList::Delete(const std::vector<size_t>& rows) {
+    std::vector<size_t> doomed = rows;
+    // From the last to the first, so that the indices still to come stay valid.
+    std::sort(doomed.begin(), doomed.end(), std::greater<>());
+    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+    for (size_t index : doomed)
+        if (index < rows_.size()) rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+    notify(rows_.size());
     refreshStatus();
-}
-
-void ManualList::SelectAll() {
-    for (auto& row : rows_) row.selected = true;
-}
-
-void ManualList::InvertSelection() {
-    for (auto& row : rows_) row.selected = !row.selected;
 }
 
 void ManualList::Sort(int column) {
-    bool descending = descending_;
-    std::stable_sort(rows_.begin(), rows_.end(), [&](const ManualListRow& a, const ManualListRow& b) {
-        auto ca = a.columns(), cb = b.columns();
-        size_t k = static_cast<size_t>(std::clamp(column, 0, static_cast<int>(ca.size()) - 1));
-        int order = compareIgnoringAsciiCase(ca[k], cb[k]);
+    const bool descending = descending_;
+    // Each row's column text once, not once per comparison.
+    std::vector<std::pair<std::string, ManualListRow>> keyed;
+    keyed.reserve(rows_.size());
+    for (auto& row : rows_) {
+        auto texts = row.columns();
+        size_t k = static_cast<size_t>(std::clamp(column, 0, static_cast<int>(texts.size()) - 1));
+        keyed.emplace_back(std::move(texts[k]), std::move(row));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+        int order = compareIgnoringAsciiCase(a.first, b.first);
         return descending ? order > 0 : order < 0;
     });
+    for (size_t i = 0; i < rows_.size(); ++i) rows_[i] = std::move(keyed[i].second);
     descending_ = !descending_;
+    notify(rows_.size());
 }
 
 void ManualList::refreshStatus() {

@@ -3,9 +3,13 @@
 #include "common/date_format.h"
 #include "common/ui_host.h"
 #include "common/clock.h"
+#include "jobs/destination_rule.h"
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pictavo::jobs {
@@ -13,32 +17,59 @@ namespace pictavo::jobs {
 inline constexpr std::string_view ConvertSubFoldersWord = "Convert";
 inline constexpr std::string_view NoConvertSubFoldersWord = "No Convert";
 
-/// One row of the manual list: the check mark and the six column texts.
+/// How a folder row is searched.
+struct FolderOptions {
+    bool includeSubFolders = false;
+    /// The name patterns, each taken whole: a pattern that names one file may hold ";" or a line break.
+    std::vector<std::string> masks;
+    /// ";"-separated wildcard words; a file whose path matches one is passed over.
+    std::string excludeWords;
+
+    bool operator==(const FolderOptions&) const = default;
+};
+
+/// The masks as one filter text, a line break between two.
+std::string FilterText(const std::vector<std::string>& masks);
+
+/// The "Sub-Folder" text: "Convert" or "No Convert", the filter in parentheses, and the exclude
+/// words between "<-" and "->" when there are any.
+std::string FolderOptionsText(const FolderOptions& options);
+/// The options of a "Sub-Folder" text. The filter ends at the first ")<-" when the text ends with
+/// "->", else at the last ")"; it is split into masks at ";" and line breaks as the finder splits it.
+FolderOptions ParseFolderOptionsText(std::string_view text);
+
+/// One row of the manual list: the check mark, what it converts and how, and the texts it shows.
 struct ManualListRow {
     bool checked = true;
     std::string path;
-    std::string rule;
-    /// Empty for a file row.
-    std::string folderOptions;
+    bool isFolder = false;
+    DestinationChoice destination;
+    /// Only a folder row is searched; a file row keeps the defaults.
+    FolderOptions folder;
     std::string typeName;
     std::string size;
     std::string modifyTime;
-    bool isFolder = false;
-    bool selected = false;
-    bool focused = false;
 
-    /// The texts of the columns in order, the path first.
-    std::vector<std::string> columns() const { return {path, rule, folderOptions, typeName, size, modifyTime}; }
+    /// The "Convert to" text.
+    std::string convertToText() const { return BuildDestinationRule(destination); }
+    /// The "Sub-Folder" text; empty for a file row.
+    std::string subFolderText() const { return isFolder ? FolderOptionsText(folder) : std::string(); }
+    /// The texts of the six columns in order, the path first.
+    std::vector<std::string> columns() const {
+        return {path, convertToText(), subFolderText(), typeName, size, modifyTime};
+    }
 };
 
 /// The "Modify Time" text: the short date, two spaces, the time without seconds, in the locale's formats.
 std::string ModifyTimeText(TimePoint when, const DateTimeLocale& locale);
 
-/// "Convert" or "No Convert", the filter in parentheses, and the exclude words between arrows when given.
-std::string FolderOptionsText(bool includeSubFolders, const std::string& filter, const std::string& excludeWords);
-
 /// The filter of "Add Folders": every ";" and "," of the typed text becomes a line break.
 std::string AddFoldersFilter(const std::string& typed);
+
+/// "Select All": every row of a list of count rows.
+std::vector<std::size_t> AllRows(std::size_t count);
+/// "Invert Selection": the rows of a list of count rows that are not in selected.
+std::vector<std::size_t> InvertedRows(const std::vector<std::size_t>& selected, std::size_t count);
 
 /// The services a row's texts come from; the desktop shell answers the type name from the MIME database.
 struct ManualListServices {
@@ -48,31 +79,41 @@ struct ManualListServices {
     std::function<std::string(TimePoint)> formatModifyTime;
 };
 
-/// The checked list of files and folders that the batch converts, without widgets.
+/// The checked list of files and folders that the batch converts, without widgets. Selection is
+/// the view's: the commands take the rows they act on.
 class ManualList {
 public:
     explicit ManualList(ManualListServices services) : services_(std::move(services)) {}
 
-    bool AddManualRow(bool checked, const std::string& path, bool includeSubFolders, const std::string& excludeWords,
-                      const std::string& filter, const std::string& rule);
+    /// Appends a row and gives its index; none for a missing path (after its error box) or a lock file.
+    /// folder is kept for a folder only.
+    std::optional<std::size_t> AddManualRow(bool checked, const std::string& path, const FolderOptions& folder,
+                                            const DestinationChoice& destination);
 
-    void Check() { setCheckOfSelected(true); }
-    void Uncheck() { setCheckOfSelected(false); }
-    void Delete();
-    void SelectAll();
-    void InvertSelection();
+    /// Check, Uncheck and Delete act on the given rows and refresh the status text.
+    void Check(const std::vector<std::size_t>& rows) { setCheck(rows, true); }
+    void Uncheck(const std::vector<std::size_t>& rows) { setCheck(rows, false); }
+    void Delete(const std::vector<std::size_t>& rows);
+    /// A check box ticked in the list: the status text stays as it was.
+    void setChecked(std::size_t row, bool checked);
     /// Sorts by a column (0 is the path) as text ignoring ASCII case; each call flips the direction.
     void Sort(int column);
 
-    std::vector<ManualListRow>& rows() { return rows_; }
     const std::vector<ManualListRow>& rows() const { return rows_; }
     /// "Total %d files, %d selected", refreshed only by Check, Uncheck and Delete.
     const std::string& statusText() const { return statusText_; }
     bool descending() const { return descending_; }
 
+    /// Told whenever a row's check mark changes, and when rows come, go or change places (index
+    /// is then the list's size).
+    std::function<void(std::size_t index)> changed;
+
 private:
-    void setCheckOfSelected(bool checked);
+    void setCheck(const std::vector<std::size_t>& rows, bool checked);
     void refreshStatus();
+    void notify(std::size_t index) {
+        if (changed) changed(index);
+    }
 
     ManualListServices services_;
     std::vector<ManualListRow> rows_;

@@ -5,7 +5,7 @@
 #include "common/state_folders.h"
 #include "common/version.h"
 #include "jobs/driver_converter.h"
-#include "jobs/thh_file_finder.h"
+#include "jobs/discovery_file_finder.h"
 #include "shell/autostart.h"
 #include "shell/desktop_open.h"
 #include "shell/program_run.h"
@@ -89,7 +89,7 @@ int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& 
     ConsolePump pump;
     SystemClock clock;
     ConsoleLogView view;
-    jobs::ThhFileFinder finder(&pump);
+    jobs::DiscoveryFileFinder finder(&pump);
     CommandLineRunParts parts{converter, finder, prompt, pump, clock, &view, openHelpFaq, stateFolder(),
                               commandLineLockPath(), folderWatchLockPath(), Autostart::defaultEntryPath(),
                               runningExecutable()};
@@ -108,7 +108,7 @@ int trayOnlyMain(const automation::ServerRegistry& registry) {
     EventLoop loop;
     SystemClock clock;
     ConsoleLogView view;
-    jobs::ThhFileFinder finder(&loop);
+    jobs::DiscoveryFileFinder finder(&loop);
     jobs::DriverConverter converter(registry, loop, prompt);
     CommandLineRunParts parts{converter, finder, prompt, loop, clock, &view, openHelpFaq, stateFolder(),
                               commandLineLockPath(), folderWatchLockPath(), Autostart::defaultEntryPath(),

@@ -4,6 +4,7 @@
 #include "watch/watcher_ini.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace pictavo::watch {
 
@@ -12,22 +13,13 @@ std::string BuildDestinationRule(const WatchDialogValues& values) {
 }
 
 void ShowDestinationRule(const std::string& rule, jobs::DestinationChoice& choice) {
-    choice.pattern.assign(1, '*');  // not = "*": GCC 12 warns falsely (-Wrestrict) on that
-    std::string folderPart = rule;
-    if (auto at = rule.find(jobs::SpecifiedFileMarker); at != std::string::npos) {
-        choice.pattern = rule.substr(at + jobs::SpecifiedFileMarker.size());
-        folderPart = rule.substr(0, at);
-    }
-    if (folderPart == jobs::SameFilePathText) {
+    jobs::DestinationChoice shown = jobs::ParseDestinationRule(rule);
+    if (shown.sameFilePath) {
+        // The radio button alone: the folder box and the tick keep what they held.
         choice.sameFilePath = true;
-    } else if (auto at = folderPart.find(jobs::SameFileTreeMarker); at != std::string::npos) {
-        choice.sameFilePath = false;
-        choice.folder = folderPart.substr(at + jobs::SameFileTreeMarker.size());
-        choice.sameTree = true;
+        choice.pattern = std::move(shown.pattern);
     } else {
-        choice.sameFilePath = false;
-        choice.folder = folderPart;
-        choice.sameTree = false;
+        choice = std::move(shown);
     }
 }
 
@@ -55,22 +47,21 @@ std::size_t AddWatch(WatchList& list, const WatchDialogValues& values, const std
     return index;
 }
 
-std::optional<std::size_t> BeginEditWatch(const WatchList& list, UserPrompt& prompt) {
-    auto index = list.focusedRow();
-    if (!index) return std::nullopt;
-    if (list[*index].status != IdleText) {
+bool BeginEditWatch(const WatchList& list, std::size_t row, UserPrompt& prompt) {
+    if (row >= list.size()) return false;
+    if (list[row].status != IdleText) {
         prompt.showMessage(ProgramName, "Error, Before you edit this folder watcher, you must stop this folder watcher",
                            MessageIcon::None);
-        return std::nullopt;
+        return false;
     }
-    return index;
+    return true;
 }
 
 void FillWatchDialog(const WatchRow& row, const std::vector<std::string>& formatCaptions, WatchDialogValues& values) {
     values.sourcePath = row.sourcePath;
     ShowDestinationRule(row.convertTo, values.destination);
-    values.fileFilter = row.filterPart();
-    values.excludeWords = row.excludeWords();
+    values.fileFilter = row.fileFilter.filter;
+    values.excludeWords = row.fileFilter.excludeWords;
     values.includeSubFolders = row.subFolder != NoText;
     bool known = std::find(formatCaptions.begin(), formatCaptions.end(), row.destinationFormat) != formatCaptions.end();
     values.formatCaption = known ? row.destinationFormat : std::string();
@@ -82,18 +73,19 @@ void EndEditWatch(WatchList& list, std::size_t index, const WatchDialogValues& v
     SaveWatchList(iniPath, list);
 }
 
-void CheckWatches(WatchList& list, bool checked, const std::string& iniPath) {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (!list[i].selected) continue;
-        list[i].checked = checked;
-        if (list.changed) list.changed(i);
-    }
+void CheckWatches(WatchList& list, const std::vector<std::size_t>& rows, bool checked, const std::string& iniPath) {
+    for (std::size_t row : rows)
+        if (row < list.size()) list.setChecked(row, checked);
     SaveWatchList(iniPath, list);
 }
 
-void DeleteWatches(WatchList& list, const std::string& iniPath) {
-    for (std::size_t i = list.size(); i-- > 0;)
-        if (list[i].selected) list.removeRow(i);
+void DeleteWatches(WatchList& list, const std::vector<std::size_t>& rows, const std::string& iniPath) {
+    std::vector<std::size_t> doomed = rows;
+    // The last first, so that the indices still to come stay valid.
+    std::sort(doomed.begin(), doomed.end(), std::greater<>());
+    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+    for (std::size_t row : doomed)
+        if (row < list.size()) list.removeRow(row);
     SaveWatchList(iniPath, list);
 }
 

@@ -36,17 +36,17 @@ bool ValidateWatchDialog(const WatchDialogValues& values, UserPrompt& prompt);
 /// Add Watch after OK: appends a checked row and saves the list. The caller starts the watches.
 std::size_t AddWatch(WatchList& list, const WatchDialogValues& values, const std::string& iniPath);
 
-/// Edit Watch's first step: the row with the focus mark, or none. A row that is not idle is refused
-/// with a message and gives none.
-std::optional<std::size_t> BeginEditWatch(const WatchList& list, UserPrompt& prompt);
+/// Edit Watch's first step, for the row with the focus mark: false for a row that is not there, and
+/// for one that is not idle, which is refused with a message.
+bool BeginEditWatch(const WatchList& list, std::size_t row, UserPrompt& prompt);
 /// Fills the dialog from a row; a format caption not among formatCaptions leaves none selected.
 void FillWatchDialog(const WatchRow& row, const std::vector<std::string>& formatCaptions, WatchDialogValues& values);
 /// Edit Watch after OK: the row takes the dialog's values (keeping its check mark) and the list is saved.
 void EndEditWatch(WatchList& list, std::size_t index, const WatchDialogValues& values, const std::string& iniPath);
 
-/// Check (true) or Uncheck (false) every selected row, then save. Nothing starts or stops.
-void CheckWatches(WatchList& list, bool checked, const std::string& iniPath);
-/// Removes every selected row, last first, stopping running ones first; then saves.
-void DeleteWatches(WatchList& list, const std::string& iniPath);
+/// Check (true) or Uncheck (false) the given rows, then save. Nothing starts or stops.
+void CheckWatches(WatchList& list, const std::vector<std::size_t>& rows, bool checked, const std::string& iniPath);
+/// Removes the given rows, last first, stopping running ones first; then saves.
+void DeleteWatches(WatchList& list, const std::vector<std::size_t>& rows, const std::string& iniPath);
 
 }  // namespace pictavo::watch

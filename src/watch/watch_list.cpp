@@ -1,31 +1,34 @@
 #include "watch/watch_list.h"
 
-#include "common/text_between.h"
-
 #include <algorithm>
 
 namespace pictavo::watch {
 
-std::string WatchRow::filterPart() const { return TextBetween(fileFilter, "->", "", false); }
+std::string FileFilterColumn(const WatchFilter& values) {
+    return values.excludeWords.empty() ? values.filter : "<-" + values.excludeWords + "->" + values.filter;
+}
 
-std::string WatchRow::excludeWords() const { return TextBetween(fileFilter, "<-", "->", true); }
-
-std::string FileFilterColumn(const std::string& fileFilter, const std::string& excludeWords) {
-    return excludeWords.empty() ? fileFilter : "<-" + excludeWords + "->" + fileFilter;
+WatchFilter ParseFileFilterColumn(std::string_view column) {
+    WatchFilter values;
+    size_t arrow = column.find("->");
+    values.filter = arrow == std::string_view::npos ? column : column.substr(arrow + 2);
+    if (size_t open = column.find("<-"); open != std::string_view::npos) {
+        std::string_view words = column.substr(open + 2);
+        if (size_t close = words.find("->"); close != std::string_view::npos) values.excludeWords = words.substr(0, close);
+    }
+    return values;
 }
 
 std::size_t WatchList::AddWatchRow(bool checked, const std::string& sourcePath, const std::string& rule,
                                    const std::string& fileFilter, const std::string& excludeWords,
                                    const std::string& subFolderText, const std::string& formatCaption) {
-    for (auto& row : rows_) row.selected = row.focused = false;
     WatchRow row;
     row.checked = checked;
     row.sourcePath = sourcePath;
     row.convertTo = rule;
-    row.fileFilter = FileFilterColumn(fileFilter, excludeWords);
+    row.fileFilter = {fileFilter, excludeWords};
     row.subFolder = subFolderText == YesText ? YesText : NoText;
     row.destinationFormat = formatCaption;
-    row.selected = row.focused = true;
     row.id = nextId_++;
     rows_.push_back(std::move(row));
     notify(rows_.size());
@@ -40,7 +43,7 @@ void WatchList::UpdateWatchRow(std::size_t index, bool checked, const std::strin
     row.checked = checked;
     row.sourcePath = sourcePath;
     row.convertTo = rule;
-    row.fileFilter = FileFilterColumn(fileFilter, excludeWords);
+    row.fileFilter = {fileFilter, excludeWords};
     row.subFolder = subFolderText;
     row.destinationFormat = formatCaption;
     row.status = IdleText;
@@ -57,6 +60,11 @@ void WatchList::removeRow(std::size_t index) {
     notify(rows_.size());
 }
 
+void WatchList::setChecked(std::size_t index, bool checked) {
+    rows_.at(index).checked = checked;
+    notify(index);
+}
+
 void WatchList::setStatus(std::size_t index, const std::string& status) {
     rows_.at(index).status = status;
     notify(index);
@@ -66,16 +74,6 @@ std::optional<std::size_t> WatchList::indexOf(std::uint64_t id) const {
     auto it = std::find_if(rows_.begin(), rows_.end(), [&](const WatchRow& row) { return row.id == id; });
     if (it == rows_.end()) return std::nullopt;
     return static_cast<std::size_t>(it - rows_.begin());
-}
-
-std::optional<std::size_t> WatchList::focusedRow() const {
-    auto it = std::find_if(rows_.begin(), rows_.end(), [](const WatchRow& row) { return row.focused; });
-    if (it == rows_.end()) return std::nullopt;
-    return static_cast<std::size_t>(it - rows_.begin());
-}
-
-std::size_t WatchList::selectedCount() const {
-    return static_cast<std::size_t>(std::count_if(rows_.begin(), rows_.end(), [](const WatchRow& r) { return r.selected; }));
 }
 
 }  // namespace pictavo::watch

@@ -18,36 +18,45 @@ inline constexpr std::string_view IdleText = "idle";
 inline constexpr std::string_view WatchingText = "watching";
 inline constexpr std::string_view ConvertingText = "converting";
 
-/// One folder watch: a row of the watch list with its check mark and six column texts.
+/// The "File Filter" column's values.
+struct WatchFilter {
+    /// Name patterns separated by ";".
+    std::string filter;
+    /// ";"-separated wildcard words; a file whose path matches one is not converted.
+    std::string excludeWords;
+
+    bool operator==(const WatchFilter&) const = default;
+};
+
+/// The "File Filter" column, as watcher.ini stores it too: the filter alone, or "<-" exclude words
+/// "->" filter when there are exclude words.
+std::string FileFilterColumn(const WatchFilter& values);
+/// The values of a "File Filter" column: the exclude words are the text between the first "<-" and
+/// the next "->" (none when either is missing); the filter is the text after the first "->", or the
+/// whole text when it has none.
+WatchFilter ParseFileFilterColumn(std::string_view column);
+
+/// One folder watch: a row of the watch list with its check mark, its values and its status.
 struct WatchRow {
     bool checked = false;
     std::string sourcePath;
     std::string convertTo;
-    /// The filter alone, or "<-" exclude words "->" filter.
-    std::string fileFilter;
+    WatchFilter fileFilter;
     std::string subFolder;
     std::string destinationFormat;
     std::string status{IdleText};
-    bool selected = false;
-    bool focused = false;
     /// Present exactly while the row is running.
     std::unique_ptr<TFileSystemWatcher> monitor;
     /// Names this row for as long as it exists, whatever rows before it are deleted.
     std::uint64_t id = 0;
 
     bool running() const { return monitor != nullptr; }
-    /// The text after the first "->" of the filter column, or all of it.
-    std::string filterPart() const;
-    /// The text between the first "<-" and the next "->", or empty.
-    std::string excludeWords() const;
+    std::string fileFilterColumn() const { return FileFilterColumn(fileFilter); }
     /// The texts of the columns in order, the source path first.
     std::vector<std::string> columns() const {
-        return {sourcePath, convertTo, fileFilter, subFolder, destinationFormat, status};
+        return {sourcePath, convertTo, fileFilterColumn(), subFolder, destinationFormat, status};
     }
 };
-
-/// The filter column for a filter and its exclude words.
-std::string FileFilterColumn(const std::string& fileFilter, const std::string& excludeWords);
 
 /// The watch list without widgets; the desktop shell shows it and observes its changes.
 class WatchList {
@@ -59,7 +68,7 @@ public:
     std::vector<WatchRow>& rows() { return rows_; }
     const std::vector<WatchRow>& rows() const { return rows_; }
 
-    /// Appends a row (status "idle") and makes it the only selected row, with the focus mark.
+    /// Appends a row (status "idle") and gives its index, for the view to select it.
     std::size_t AddWatchRow(bool checked, const std::string& sourcePath, const std::string& rule,
                             const std::string& fileFilter, const std::string& excludeWords,
                             const std::string& subFolderText, const std::string& formatCaption);
@@ -70,10 +79,9 @@ public:
     /// Removes a row; a running row's monitor is stopped first.
     void removeRow(std::size_t index);
     void setStatus(std::size_t index, const std::string& status);
+    void setChecked(std::size_t index, bool checked);
 
     std::optional<std::size_t> indexOf(std::uint64_t id) const;
-    std::optional<std::size_t> focusedRow() const;
-    std::size_t selectedCount() const;
 
     /// Told whenever a row's texts, check mark or status change, and when rows come or go (index
     /// is then the list's size).

@@ -3,7 +3,6 @@
 #include "common/ascii_case.h"
 
 #include "common/paths.h"
-#include "common/text_between.h"
 #include "common/version.h"
 #include "engine/conversion_request.h"
 #include "jobs/convert_options.h"
@@ -11,6 +10,7 @@
 #include "jobs/single_file_job.h"
 #include "watch/watcher_ini.h"
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -65,7 +65,7 @@ bool WatchRuntime::StartWatchRow(std::size_t index) {
     monitor->setOnChange([this](TFileSystemWatcher& sender, TFileOperation operation, const std::string& newName,
                                 const std::string& oldName) { WatchChanged(sender, operation, newName, oldName); });
     // The whole column: the extension test passes over the exclude part.
-    monitor->setFileFilters(row.fileFilter);
+    monitor->setFileFilters(row.fileFilterColumn());
     monitor->setWatchSubTree(row.subFolder == YesText);
     monitor->setOnWatchTrouble([this](TFileSystemWatcher&, const std::string& message) { env_.log.LogError(message); });
     monitor->Tag = static_cast<std::intptr_t>(row.id);
@@ -82,10 +82,14 @@ void WatchRuntime::stopRow(std::size_t index) {
     setStatus(index, std::string(IdleText));
 }
 
-void WatchRuntime::StopWatch() {
-    for (std::size_t i = 0; i < list_.size(); ++i) {
+void WatchRuntime::StopWatch(const std::vector<std::size_t>& rows) {
+    std::vector<std::size_t> ordered = rows;
+    std::sort(ordered.begin(), ordered.end());
+    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+    for (std::size_t i : ordered) {
+        if (i >= list_.size()) continue;
         const WatchRow& row = list_[i];
-        if (!row.selected || !row.checked || !row.running()) continue;
+        if (!row.checked || !row.running()) continue;
         stopRow(i);
         if (tray_) tray_->showStoppedImage();
     }
@@ -124,7 +128,7 @@ void WatchRuntime::ProcessWatchedFile(const std::string& path, std::uint64_t wat
     auto index = list_.indexOf(watch);
     if (!index) return;  // the row was deleted after the file was reported
     if (paths::fileName(path).starts_with("~")) return;
-    std::string excludeWords = TextBetween(list_[*index].fileFilter, "<-", "->", true);
+    const std::string excludeWords = list_[*index].fileFilter.excludeWords;
     if (!excludeWords.empty() && finder_.MatchesExcludeWords(lowerAscii(path), lowerAscii(excludeWords))) return;
 
     // Until the writer (a copy, a scanner, a download) has closed the file; polled, not spun.
@@ -172,7 +176,7 @@ std::size_t WatchRuntime::AddWatch(const WatchDialogValues& values) {
     return index;
 }
 
-void WatchRuntime::DeleteWatches() { watch::DeleteWatches(list_, iniPath_); }
+void WatchRuntime::DeleteWatches(const std::vector<std::size_t>& rows) { watch::DeleteWatches(list_, rows, iniPath_); }
 
 void WatchRuntime::Shutdown() {
     SaveWatchList(iniPath_, list_);

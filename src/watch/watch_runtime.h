@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace pictavo::watch {
 
@@ -47,8 +48,8 @@ public:
     void StartWatch();
     /// Starts the row's monitor when the row is checked and idle; true when it started one.
     bool StartWatchRow(std::size_t index);
-    /// Stops every row that is selected, checked and running.
-    void StopWatch();
+    /// Stops each of the given (selected) rows that is checked and running.
+    void StopWatch(const std::vector<std::size_t>& rows);
     /// Stops every running row.
     void StopAllWatches();
 
@@ -65,8 +66,8 @@ public:
 
     /// Add Watch after OK: the new checked row, saved, then Start Watch.
     std::size_t AddWatch(const WatchDialogValues& values);
-    /// Delete: the selected rows go (their monitors stopped first); their queued nodes are dropped.
-    void DeleteWatches();
+    /// Delete: the given rows go (their monitors stopped first); their queued nodes are dropped.
+    void DeleteWatches(const std::vector<std::size_t>& rows);
 
     /// Shutdown: the list saved, every watch stopped, the queue discarded.
     void Shutdown();

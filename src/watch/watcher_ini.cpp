@@ -4,7 +4,6 @@
 
 #include "common/atomic_file.h"
 #include "common/strict_int.h"
-#include "common/text_between.h"
 #include "jobs/file_store.h"
 
 #include <exception>
@@ -25,7 +24,7 @@ std::vector<std::string> WatchListLines(const WatchList& list) {
         lines.push_back(row.checked ? "1" : "0");
         lines.push_back(row.sourcePath);
         lines.push_back(row.convertTo);
-        lines.push_back(row.fileFilter);
+        lines.push_back(row.fileFilterColumn());
         lines.push_back(row.subFolder);
         lines.push_back(row.destinationFormat);
     }
@@ -84,9 +83,9 @@ void LoadWatchListLines(std::vector<std::string> lines, WatchList& list) {
     for (std::size_t k = 0; k < records; ++k) {
         std::size_t at = 1 + LinesPerRecord * k;
         if (at + LinesPerRecord > lines.size()) return;
-        const std::string& filterColumn = lines[at + 3];
-        list.AddWatchRow(lines[at] == "1", lines[at + 1], lines[at + 2], TextBetween(filterColumn, "->", "", false),
-                         TextBetween(filterColumn, "<-", "->", true), lines[at + 4], lines[at + 5]);
+        WatchFilter filter = ParseFileFilterColumn(lines[at + 3]);
+        list.AddWatchRow(lines[at] == "1", lines[at + 1], lines[at + 2], filter.filter, filter.excludeWords,
+                         lines[at + 4], lines[at + 5]);
     }
 }
 

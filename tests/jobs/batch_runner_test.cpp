@@ -13,8 +13,8 @@ using BatchTest = test::JobsFixture;
 TEST_F(BatchTest, OneFileSucceedsAndOneFailsWithTheirLines) {
     std::string good = work.file("talks/good.ppt");
     std::string bad = work.file("talks/fail.ppt");
-    ASSERT_TRUE(list.AddManualRow(true, good, false, "", "", "Same File Path"));
-    ASSERT_TRUE(list.AddManualRow(true, bad, false, "", "", "Same File Path"));
+    ASSERT_TRUE(list.AddManualRow(true, good, {}, {}));
+    ASSERT_TRUE(list.AddManualRow(true, bad, {}, {}));
     EXPECT_TRUE(runner.RunBatch());
     EXPECT_EQ(log.DayLog()[0], "09:05:07        successfully convert " + good + " to " + work.path() + "talks/good.jpg");
     EXPECT_EQ(log.ErrorList(),
@@ -34,7 +34,7 @@ TEST_F(BatchTest, OneFileSucceedsAndOneFailsWithTheirLines) {
 TEST_F(BatchTest, ErrorFreeBatchLeavesEarlierErrorLogAndEmptiesTheList) {
     state.file("error.log", "Error, earlier\r\n");
     log.LogError("Error, earlier in this run");
-    list.AddManualRow(true, work.file("a.ppt"), false, "", "", "Same File Path");
+    list.AddManualRow(true, work.file("a.ppt"), {}, {});
     EXPECT_TRUE(runner.RunBatch());
     EXPECT_TRUE(log.ErrorList().empty());
     EXPECT_EQ(readFile(state.path() + "error.log"), "Error, earlier in this run\r\n");
@@ -48,8 +48,8 @@ TEST_F(BatchTest, FolderRowsSearchSkipLockFilesAndExcludedAndKeepSubFolders) {
     work.file("in/sub/old-c.ppt");
     work.file("in/notes.txt");
     std::string out = work.path() + "out";
-    list.AddManualRow(true, work.path() + "in", true, "old-", "*.ppt", out);
-    list.AddManualRow(false, work.path() + "in/sub", false, "", "*.ppt", out);
+    list.AddManualRow(true, work.path() + "in", {true, {"*.ppt"}, "old-"}, ParseDestinationRule(out));
+    list.AddManualRow(false, work.path() + "in/sub", {false, {"*.ppt"}, ""}, ParseDestinationRule(out));
     EXPECT_TRUE(runner.RunBatch());
     EXPECT_EQ(sources(), (std::vector<std::string>{work.path() + "in/a.ppt", work.path() + "in/sub/b.PPT"}));
     EXPECT_EQ(engine.calls[1].destination, out + "/sub/b.jpg");
@@ -63,10 +63,10 @@ TEST_F(BatchTest, StatusTextsCountAllRowsAndTheFilesOfEachFolderRow) {
     work.file("in/b.ppt");
     work.file("in/c.ppt");
     work.file("two/d.ppt");
-    list.AddManualRow(true, a, false, "", "", "Same File Path");
-    list.AddManualRow(false, work.file("skipped.ppt"), false, "", "", "Same File Path");
-    list.AddManualRow(true, work.path() + "in", false, "skipme", "*.ppt", "Same File Path");
-    list.AddManualRow(true, work.path() + "two", false, "", "*.ppt", "Same File Path");
+    list.AddManualRow(true, a, {}, {});
+    list.AddManualRow(false, work.file("skipped.ppt"), {}, {});
+    list.AddManualRow(true, work.path() + "in", {false, {"*.ppt"}, "skipme"}, {});
+    list.AddManualRow(true, work.path() + "two", {false, {"*.ppt"}, ""}, {});
     std::vector<std::string> shown;
     env.status.changed = [&] {
         if (env.status.manualPanel.empty()) return;
@@ -87,7 +87,7 @@ TEST_F(BatchTest, StatusTextsCountAllRowsAndTheFilesOfEachFolderRow) {
 
 TEST_F(BatchTest, FolderWithoutMatchesLogsCanNotFindFiles) {
     std::string folder = work.folder("empty");
-    list.AddManualRow(true, work.path() + "empty", false, "", "*.pps", "Same File Path");
+    list.AddManualRow(true, work.path() + "empty", {false, {"*.pps"}, ""}, {});
     runner.RunBatch();
     EXPECT_EQ(log.ErrorList(), std::vector<std::string>{"Error, Can not convert " + work.path() +
                                                         "empty*.pps! Error Reason is \"can not find files\""});
@@ -96,7 +96,7 @@ TEST_F(BatchTest, FolderWithoutMatchesLogsCanNotFindFiles) {
 
 TEST_F(BatchTest, HostNotAvailableStopsBeforeAnyRow) {
     engine.hostAvailable = false;
-    list.AddManualRow(true, work.file("a.ppt"), false, "", "", "Same File Path");
+    list.AddManualRow(true, work.file("a.ppt"), {}, {});
     EXPECT_FALSE(runner.RunBatch());
     EXPECT_TRUE(engine.calls.empty());
     ASSERT_EQ(log.ErrorList().size(), 1u);
@@ -110,8 +110,8 @@ TEST_F(BatchTest, HostNotAvailableStopsBeforeAnyRow) {
 TEST_F(BatchTest, StopRequestAsksBeforeEachFileOfFolderRows) {
     for (const char* name : {"a.ppt", "b.ppt", "c.ppt"}) work.file(std::string("one/") + name);
     work.file("two/d.ppt");
-    list.AddManualRow(true, work.path() + "one", false, "", "*.ppt", "Same File Path");
-    list.AddManualRow(true, work.path() + "two", false, "", "*.ppt", "Same File Path");
+    list.AddManualRow(true, work.path() + "one", {false, {"*.ppt"}, ""}, {});
+    list.AddManualRow(true, work.path() + "two", {false, {"*.ppt"}, ""}, {});
     runner.stopRequested = true;
     prompt.answers = {false, true, true};
     // Another press while a converts.
@@ -150,7 +150,7 @@ TEST_F(BatchTest, ConvertCommandClosingMessages) {
     EXPECT_EQ(engine.ensureCalls, 1);
     ASSERT_EQ(prompt.boxes.size(), 1u);
     EXPECT_EQ(prompt.boxes[0].text, "OK, Convert Complete!");
-    list.AddManualRow(true, work.folder("none"), false, "", "*.ppt", "Same File Path");
+    list.AddManualRow(true, work.folder("none"), {false, {"*.ppt"}, ""}, {});
     RunConvertCommand(runner, env);
     EXPECT_EQ(prompt.boxes.back().text, "Can not Convert, error reason is \"" + log.ErrorList()[0] + "\n\"");
 }

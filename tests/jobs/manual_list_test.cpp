@@ -27,20 +27,26 @@ struct ManualListTest : ::testing::Test {
 TEST_F(ManualListTest, RowsOfFilesAndFolders) {
     std::string file = dir.file("deck.ppt", "12345");
     std::string folder = dir.folder("talks");
-    EXPECT_TRUE(list.AddManualRow(true, file, false, "", "", "Same File Path"));
-    EXPECT_TRUE(list.AddManualRow(false, folder, true, "old;tmp", "*.ppt\n*.pps", "/out"));
-    EXPECT_TRUE(list.AddManualRow(true, folder, false, "", "*.ppt", "/out"));
+    std::vector<std::size_t> told;
+    list.changed = [&](std::size_t index) { told.push_back(index); };
+    EXPECT_EQ(list.AddManualRow(true, file, {true, {"*.ppt"}, "old"}, {}), std::optional<std::size_t>(0));
+    EXPECT_EQ(list.AddManualRow(false, folder, {true, {"*.ppt", "*.pps"}, "old;tmp"}, ParseDestinationRule("/out")),
+              std::optional<std::size_t>(1));
+    // The index of the new row, for the view to select it.
+    EXPECT_EQ(list.AddManualRow(true, folder, {false, {"*.ppt"}, ""}, ParseDestinationRule("/out")),
+              std::optional<std::size_t>(2));
+    EXPECT_EQ(told, (std::vector<std::size_t>{1, 2, 3}));
     const auto& rows = list.rows();
     ASSERT_EQ(rows.size(), 3u);
+    // A file row is not searched: its folder options are dropped and its "Sub-Folder" is empty.
     EXPECT_EQ(rows[0].columns(),
               (std::vector<std::string>{file, "Same File Path", "", "kind of ppt", "5", "12/13/2024  09:05"}));
-    EXPECT_EQ(rows[1].folderOptions, "Convert(*.ppt\n*.pps)<-old;tmp->");
+    EXPECT_TRUE(rows[0].folder.masks.empty());
+    EXPECT_EQ(rows[1].subFolderText(), "Convert(*.ppt\n*.pps)<-old;tmp->");
+    EXPECT_EQ(rows[1].convertToText(), "/out");
     EXPECT_FALSE(rows[1].checked);
     EXPECT_EQ(rows[1].size, "");
-    EXPECT_EQ(rows[2].folderOptions, "No Convert(*.ppt)");
-    // The newest row is the focused and only selected one.
-    EXPECT_FALSE(rows[0].selected);
-    EXPECT_TRUE(rows[2].selected && rows[2].focused);
+    EXPECT_EQ(rows[2].subFolderText(), "No Convert(*.ppt)");
     // Adding does not refresh the status text.
     EXPECT_EQ(list.statusText(), "");
 }
@@ -58,38 +64,43 @@ TEST(AddFolders, FilterSeparatorsBecomeLineBreaksAndBlanksStay) {
 }
 
 TEST_F(ManualListTest, MissingPathsAndLockFiles) {
-    EXPECT_FALSE(list.AddManualRow(true, dir.path() + "gone.ppt", false, "", "", "Same File Path"));
+    EXPECT_FALSE(list.AddManualRow(true, dir.path() + "gone.ppt", {}, {}));
     ASSERT_EQ(prompt.boxes.size(), 1u);
     EXPECT_EQ(prompt.boxes[0].caption, "Error");
     EXPECT_EQ(prompt.boxes[0].text, "Error, \"" + dir.path() + "gone.ppt\" is not exists!");
-    EXPECT_FALSE(list.AddManualRow(true, dir.file("~$deck.ppt"), false, "", "", "Same File Path"));
+    EXPECT_FALSE(list.AddManualRow(true, dir.file("~$deck.ppt"), {}, {}));
     EXPECT_EQ(prompt.boxes.size(), 1u);
     EXPECT_TRUE(list.rows().empty());
 }
 
-TEST_F(ManualListTest, CommandsActOnTheSelection) {
-    for (const char* name : {"a.ppt", "b.ppt", "c.ppt", "d.ppt"}) list.AddManualRow(true, dir.file(name), false, "", "", "r");
-    list.AddManualRow(true, dir.path() + "a.ppt", false, "", "", "r");
-    auto& rows = list.rows();
-    list.InvertSelection();
-    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](auto& r) { return r.selected; }), 4);
-    for (auto& row : rows) row.selected = false;
-    rows[0].selected = rows[3].selected = true;
-    list.Uncheck();
+TEST_F(ManualListTest, CommandsActOnTheGivenRows) {
+    for (const char* name : {"a.ppt", "b.ppt", "c.ppt", "d.ppt"}) list.AddManualRow(true, dir.file(name), {}, ParseDestinationRule("r"));
+    list.AddManualRow(true, dir.path() + "a.ppt", {}, ParseDestinationRule("r"));
+    // The newest row alone selected, inverted: the four others.
+    EXPECT_EQ(InvertedRows({4}, list.rows().size()), (std::vector<std::size_t>{0, 1, 2, 3}));
+    std::vector<std::size_t> told;
+    list.changed = [&](std::size_t index) { told.push_back(index); };
+    list.Uncheck({0, 3});
+    EXPECT_EQ(told, (std::vector<std::size_t>{0, 3}));
     EXPECT_EQ(list.statusText(), "Total 5 files, 3 selected");
-    list.Delete();
+    // Rows far apart, given in any order.
+    list.Delete({3, 0});
     EXPECT_EQ(paths(), (std::vector<std::string>{dir.path() + "b.ppt", dir.path() + "c.ppt", dir.path() + "a.ppt"}));
     EXPECT_EQ(list.statusText(), "Total 3 files, 3 selected");
-    list.SelectAll();
-    list.Uncheck();
-    list.Check();
+    list.Uncheck(AllRows(list.rows().size()));
+    EXPECT_EQ(list.statusText(), "Total 3 files, 0 selected");
+    list.Check(AllRows(list.rows().size()));
+    EXPECT_EQ(list.statusText(), "Total 3 files, 3 selected");
+    // A box ticked in the list leaves the status text as it was.
+    list.setChecked(1, false);
+    EXPECT_FALSE(list.rows()[1].checked);
     EXPECT_EQ(list.statusText(), "Total 3 files, 3 selected");
 }
 
 TEST_F(ManualListTest, SortByTextWithOneSharedDirectionFlag) {
-    list.AddManualRow(true, dir.file("B.ppt", std::string(100, 'x')), false, "", "", "r");
-    list.AddManualRow(true, dir.file("a.ppt", std::string(20, 'x')), false, "", "", "r");
-    list.AddManualRow(true, dir.file("c.ppt", std::string(3, 'x')), false, "", "", "r");
+    list.AddManualRow(true, dir.file("B.ppt", std::string(100, 'x')), {}, ParseDestinationRule("r"));
+    list.AddManualRow(true, dir.file("a.ppt", std::string(20, 'x')), {}, ParseDestinationRule("r"));
+    list.AddManualRow(true, dir.file("c.ppt", std::string(3, 'x')), {}, ParseDestinationRule("r"));
     list.Sort(4);  // "Size" by text: 100 before 20 before 3
     EXPECT_EQ(paths(), (std::vector<std::string>{dir.path() + "B.ppt", dir.path() + "a.ppt", dir.path() + "c.ppt"}));
     list.Sort(0);  // the flag flipped: descending, letter case ignored

@@ -49,8 +49,8 @@ TEST(WatcherIni, SavesTheExactFormatAndReadsItBack) {
     LoadWatchList(ini, again);
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[0].columns(), (Columns{"/in", "Same File Path", "<-old;bak->*.ppt", "Yes", "JPG Format (*.jpg)", "idle"}));
-    EXPECT_EQ(again[0].filterPart(), "*.ppt");
-    EXPECT_EQ(again[0].excludeWords(), "old;bak");
+    EXPECT_EQ(again[0].fileFilter.filter, "*.ppt");
+    EXPECT_EQ(again[0].fileFilter.excludeWords, "old;bak");
     EXPECT_FALSE(again[1].checked);
 
     // A state folder that cannot be written is no error; the old file stays.
@@ -140,20 +140,18 @@ TEST(WatchCommands, AddEditCheckAndDelete) {
     values.fileFilter = "*.ppt";
     values.excludeWords = "old;bak";
     values.formatCaption = "JPG";
-    AddWatch(list, values, ini);
+    EXPECT_EQ(AddWatch(list, values, ini), 0u);
     values.sourcePath = "/in2";
     values.excludeWords.clear();
     values.includeSubFolders = true;
-    AddWatch(list, values, ini);
-    EXPECT_FALSE(list[0].selected);
-    EXPECT_TRUE(list[1].selected && list[1].focused && list[1].checked);
+    // The new row's index, for the view to select it.
+    EXPECT_EQ(AddWatch(list, values, ini), 1u);
+    EXPECT_TRUE(list[1].checked);
     EXPECT_EQ(list[1].subFolder, "Yes");
 
     // Edit the first row: the dialog shows its parts; a caption we do not know selects nothing.
-    list[1].focused = false;
-    list[0].focused = true;
-    auto edit = BeginEditWatch(list, prompt);
-    ASSERT_EQ(edit, std::optional<std::size_t>(0));
+    ASSERT_TRUE(BeginEditWatch(list, 0, prompt));
+    EXPECT_FALSE(BeginEditWatch(list, 2, prompt));
     FillWatchDialog(list[0], {"BMP"}, values);
     EXPECT_EQ(values.fileFilter, "*.ppt");
     EXPECT_EQ(values.excludeWords, "old;bak");
@@ -167,19 +165,24 @@ TEST(WatchCommands, AddEditCheckAndDelete) {
 
     // A row that is not idle is refused and left alone.
     list.setStatus(0, "watching");
-    EXPECT_FALSE(BeginEditWatch(list, prompt));
+    EXPECT_FALSE(BeginEditWatch(list, 0, prompt));
     ASSERT_EQ(prompt.boxes.size(), 1u);
     EXPECT_EQ(prompt.boxes[0].text, "Error, Before you edit this folder watcher, you must stop this folder watcher");
 
-    list[0].selected = true;
-    CheckWatches(list, true, ini);
+    std::vector<std::size_t> told;
+    list.changed = [&](std::size_t index) { told.push_back(index); };
+    CheckWatches(list, {0, 1}, true, ini);
     EXPECT_TRUE(list[0].checked && list[1].checked);
-    list[0].selected = false;
-    CheckWatches(list, false, ini);
+    CheckWatches(list, {1}, false, ini);
     EXPECT_TRUE(list[0].checked);
     EXPECT_FALSE(list[1].checked);
+    EXPECT_EQ(told, (std::vector<std::size_t>{0, 1, 1}));
+    WatchList checkedStored;
+    LoadWatchList(ini, checkedStored);
+    ASSERT_EQ(checkedStored.size(), 2u);
+    EXPECT_FALSE(checkedStored[1].checked);
 
-    DeleteWatches(list, ini);
+    DeleteWatches(list, {1}, ini);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].sourcePath, "/edited");
     WatchList stored;

@@ -85,7 +85,7 @@ protected:
     engine::FormatTable formats;
     jobs::JobEnvironment env{options, formats, log, engine, loop, prompt, clock, {},
                              [](const std::string& path) { return FileInUse(path); }, {}};
-    test::SimpleFinder finder;
+    jobs::DiscoveryFileFinder finder;
     WatchList list;
     WatchRuntime runtime{env, list, finder, loop, state.path() + "watcher.ini"};
     std::vector<std::string> statuses;
@@ -168,17 +168,15 @@ TEST_F(WatchRuntimeTest, StartTwiceMakesOneMonitorAndStopTakesOnlySelectedChecke
     runtime.StartWatch();
     EXPECT_EQ(list[0].monitor.get(), first);
 
-    list[0].selected = true;   // selected, checked, running: stops
-    list[1].selected = false;  // not selected: keeps running
-    list[2].selected = true;
-    list[2].checked = false;   // unchecked: keeps running
-    runtime.StopWatch();
+    // Row 0 selected, checked, running: stops; row 1 not selected: keeps running.
+    list[2].checked = false;   // selected but unchecked: keeps running
+    runtime.StopWatch({0, 2});
     EXPECT_FALSE(list[0].running());
     EXPECT_EQ(list[0].status, "idle");
     EXPECT_TRUE(list[1].running());
     EXPECT_TRUE(list[2].running());
     EXPECT_EQ(list[2].status, "watching");
-    runtime.StopWatch();  // stopping a stopped row does nothing
+    runtime.StopWatch({0, 2});  // stopping a stopped row does nothing
 
     runtime.StopAllWatches();
     for (const auto& row : list.rows()) {
@@ -195,9 +193,7 @@ TEST_F(WatchRuntimeTest, DeletingTheFirstRunningRowLeavesTheSecondWithItsOwnSett
     test::writeFile(in.path() + "queued.ppt", "");
     ASSERT_TRUE(loop.runUntil([&] { return !runtime.WatchQueue().empty(); }, 10s));
 
-    list[0].selected = true;
-    list[1].selected = false;
-    runtime.DeleteWatches();
+    runtime.DeleteWatches({0});
     ASSERT_EQ(list.size(), 1u);
     test::writeFile(in2.path() + "b.pptx", "");
     ASSERT_TRUE(runUntil([&] { return !engine.calls.empty(); }));
@@ -210,8 +206,7 @@ TEST_F(WatchRuntimeTest, DeletingTheFirstRunningRowLeavesTheSecondWithItsOwnSett
 TEST_F(WatchRuntimeTest, RowStoppedDuringAConversionEndsIdleAndStartsAgain) {
     addRow(in.path());
     runtime.StartWatch();
-    list[0].selected = true;
-    engine.during = [&] { runtime.StopWatch(); };
+    engine.during = [&] { runtime.StopWatch({0}); };
     test::writeFile(in.path() + "a.ppt", "");
     ASSERT_TRUE(runUntil([&] { return !engine.calls.empty(); }));
     EXPECT_EQ(list[0].status, "idle");
@@ -350,8 +345,7 @@ TEST_F(WatchQueueTest, TrayFollowsTheRows) {
     withTray.WatchChanged(sender, TFileOperation::Added, in.path() + "a.ppt", in.path());
     bool done = false;
     withTray.ProcessWatchQueue(done);
-    list[row].selected = true;
-    withTray.StopWatch();
+    withTray.StopWatch({row});
     const std::string watching = "hint watching, Pictavo 3.0 Build130220";
     EXPECT_THAT(tray.looks, ElementsAre("still", watching, "animate",
                                         "hint converting " + in.path() + "a.ppt, Pictavo 3.0 Build130220", "still",

@@ -5,10 +5,10 @@
 
 namespace pictavo::jobs {
 
-/// The batch's finder over ThhFindFile and MatchesExcludeWords.
-class ThhFileFinder : public FileFinder {
+/// The batch's file finder, carried out by the discovery library's ThhFindFile and MatchesExcludeWords.
+class DiscoveryFileFinder : public FileFinder {
 public:
-    explicit ThhFileFinder(MessagePump* pump = nullptr) : pump_(pump) {}
+    explicit DiscoveryFileFinder(MessagePump* pump = nullptr) : pump_(pump) {}
     int Find(const FolderSearch& search, const std::function<void(const std::string& file, bool& stop)>& found) override;
     bool MatchesExcludeWords(const std::string& text, const std::string& words) override;
 

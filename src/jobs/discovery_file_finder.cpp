@@ -1,4 +1,4 @@
-#include "jobs/thh_file_finder.h"
+#include "jobs/discovery_file_finder.h"
 
 #include "discovery/find_file.h"
 
@@ -7,11 +7,13 @@
 
 namespace pictavo::jobs {
 
-int ThhFileFinder::Find(const FolderSearch& search,
-                        const std::function<void(const std::string& file, bool& stop)>& found) {
+int DiscoveryFileFinder::Find(const FolderSearch& search,
+                              const std::function<void(const std::string& file, bool& stop)>& found) {
     ThhFindFile finder(pump_);
     finder.Directory = search.directory;
-    finder.Filter = search.filter;
+    // The masks go over whole: one that names a file may hold ";" or a line break.
+    finder.Filter.clear();
+    finder.Patterns = search.masks;
     finder.Recurse = search.recurse;
     finder.ExcludeWords = search.excludeWords;
     finder.Finding = [&found](ThhFindFile&, const std::string& file, bool& abort) { found(file, abort); };
@@ -19,7 +21,7 @@ int ThhFileFinder::Find(const FolderSearch& search,
     return static_cast<int>(std::min<std::int64_t>(finder.FileCount(), INT_MAX));
 }
 
-bool ThhFileFinder::MatchesExcludeWords(const std::string& text, const std::string& words) {
+bool DiscoveryFileFinder::MatchesExcludeWords(const std::string& text, const std::string& words) {
     return pictavo::MatchesExcludeWords(text, words);
 }
 
