@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
-#include <sstream>
 
 #include "common/ascii_case.h"
 #include "common/paths.h"
@@ -73,10 +72,12 @@ void ConvertExportedPictures(const std::string& destination, const ImageSettings
     if (ext.find("bmp") != std::string::npos) return;
     const bool gif = ext.find("gif") != std::string::npos;
 
-    std::string folder = paths::changeExtension(destination, "");
-    std::istringstream listing(FindFilesInFolder(false, folder, false, "*.bmp", "", ""));
-    for (std::string bmp; std::getline(listing, bmp);) {
-        if (bmp.empty()) continue;
+    // The finder's list rather than its text, one path per line: a folder's name may hold a line break.
+    ThhFindFile pictures;
+    pictures.Directory = paths::changeExtension(destination, "");
+    pictures.Filter = "*.bmp";
+    pictures.Execute();
+    for (const std::string& bmp : pictures.Files()) {
         const std::string target = paths::changeExtension(bmp, gif ? ".gif" : ".jpg");
         if (gif)
             SaveAsGif(bmp, target, settings.width, settings.height, settings.keepAspect);

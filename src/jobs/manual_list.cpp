@@ -72,6 +72,10 @@ std::string AddFoldersFilter(const std::string& typed) {
     return filter;
 }
 
+FolderOptions AddFoldersOptions(const std::string& typedFilter, const std::string& excludeWords) {
+    return {true, SplitFilter(AddFoldersFilter(typedFilter)), excludeWords};
+}
+
 std::vector<size_t> AllRows(size_t count) {
     std::vector<size_t> rows(count);
     for (size_t i = 0; i < count; ++i) rows[i] = i;

@@ -65,6 +65,8 @@ std::string ModifyTimeText(TimePoint when, const DateTimeLocale& locale);
 
 /// The filter of "Add Folders": every ";" and "," of the typed text becomes a line break.
 std::string AddFoldersFilter(const std::string& typed);
+/// The options of a row that "Add Folders" adds: sub-folders included, the masks of AddFoldersFilter.
+FolderOptions AddFoldersOptions(const std::string& typedFilter, const std::string& excludeWords);
 
 /// "Select All": every row of a list of count rows.
 std::vector<std::size_t> AllRows(std::size_t count);

@@ -184,6 +184,26 @@ TEST_F(ExecutableTest, SwitchesAndSourceFormsWithTheRealFinder) {
         << converted[0];
 }
 
+TEST_F(ExecutableTest, SourceNamesWithParenthesesBracketsSemicolonsAndLineBreaksConvert) {
+    const std::string w = work.path();
+    work.file("talks/deck 1.pptx", "slides=1\nsize=8x6\n");
+    struct Case {
+        std::string stem;
+        std::string pictures;  // square brackets become parentheses on the way to the office
+    };
+    for (const Case& c : {Case{"deck (1)", "deck (1)"}, Case{"talk [2]", "talk (2)"}, Case{"a;b", "a;b"},
+                          Case{"line\nbreak", "line\nbreak"}}) {
+        std::string deck = work.file("talks/" + c.stem + ".pptx", "slides=1\nsize=8x6\n");
+        Outcome outcome = run({deck});
+        EXPECT_EQ(outcome.exitCode, 0) << c.stem << "\n" << outcome.out << outcome.err;
+        EXPECT_TRUE(fs::exists(w + "talks/" + c.pictures + "/Slide1.jpg")) << c.stem;
+    }
+    EXPECT_FALSE(fs::exists(w + "talks/deck 1/Slide1.jpg"));
+    Outcome parentheses = run({w + "talks/deck (1).pptx"});
+    EXPECT_EQ(conversions(parentheses),
+              std::vector<std::string>{w + "talks/deck (1).pptx to " + w + "talks/deck (1).jpg"});
+}
+
 TEST_F(ExecutableTest, MissingSourceFolderIsReportedOnStandardErrorWithoutWaiting) {
     Outcome missing = run({"/s", "/d:Out", "/prf:0", "/t:9", "nowhere/deck.ppt"});
     EXPECT_EQ(missing.exitCode, 0);

@@ -102,6 +102,56 @@ TEST(FindFile, MatchesPatternsIgnoringCaseAndSortsEachFolder) {
     EXPECT_TRUE(f.Files().empty());
 }
 
+TEST(FindFile, FilterSplitsAtSemicolonsAndLineBreaks) {
+    TempDir dir;
+    for (const char* name : {"a.ppt", "b.pptx", "c.pps", "d.pot", "e.txt"}) dir.file(name);
+    struct Case {
+        const char* filter;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"*.ppt;*.pptx;*.pps", {"a.ppt", "b.pptx", "c.pps"}},
+        // "Add Folders" turns the default filter's ";" into line breaks.
+        {"*.ppt\n*.pptx\n*.pps", {"a.ppt", "b.pptx", "c.pps"}},
+        {"*.ppt\r\n*.pot\r*.pps", {"a.ppt", "c.pps", "d.pot"}},
+        // Blanks stay part of a pattern.
+        {"*.ppt\n *.pps", {"a.ppt"}},
+    };
+    for (const auto& c : cases) {
+        ThhFindFile f;
+        f.Directory = dir.path();
+        f.Filter = c.filter;
+        f.Execute();
+        EXPECT_EQ(relative(f.Files(), dir.path()), c.found) << c.filter;
+    }
+    EXPECT_EQ(SplitFilter("a\r\n\r\nb;"), (std::vector<std::string>{"a", "", "b", ""}));
+    EXPECT_TRUE(SplitFilter("").empty());
+}
+
+TEST(FindFile, WholePatternsFindNamesWithSeparatorsAndBrackets) {
+    TempDir dir;
+    const std::vector<std::string> names{"a;b.pptx", "deck (1).pptx", "deck [1].pptx", "line\nbreak.pptx"};
+    for (const auto& name : names) dir.file(name);
+    dir.file("a");
+    dir.file("deck 1.pptx");
+    for (const auto& name : names) {
+        ThhFindFile f;
+        f.Directory = dir.path();
+        f.Filter.clear();
+        f.Patterns = {name};
+        f.Execute();
+        EXPECT_THAT(relative(f.Files(), dir.path()), ElementsAre(name));
+    }
+    // Beside a filter, after its patterns.
+    ThhFindFile f;
+    f.Directory = dir.path();
+    f.Sorted = false;
+    f.Filter = "a";
+    f.Patterns = {"a;b.pptx"};
+    f.Execute();
+    EXPECT_THAT(relative(f.Files(), dir.path()), ElementsAre("a", "a;b.pptx"));
+}
+
 TEST(FindFile, FileMatchedByTwoPatterns) {
     TempDir dir;
     dir.file("a.ppt", "abc");

@@ -1,5 +1,6 @@
 #include "jobs_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace pictavo::jobs {
@@ -83,6 +84,41 @@ TEST_F(BatchTest, StatusTextsCountAllRowsAndTheFilesOfEachFolderRow) {
                      }));
     EXPECT_EQ(env.status.progress, 0);
     EXPECT_EQ(env.status.manualPanel, "");
+}
+
+TEST_F(BatchTest, AddFoldersRowWithTheDefaultFilterFindsItsFiles) {
+    for (const char* name : {"in/a.ppt", "in/c.pps", "in/sub/b.pptx", "in/d.txt"}) work.file(name);
+    ASSERT_TRUE(list.AddManualRow(true, work.path() + "in", AddFoldersOptions("*.ppt;*.pptx;*.pps", ""), {}));
+    EXPECT_EQ(list.rows()[0].subFolderText(), "Convert(*.ppt\n*.pptx\n*.pps)");
+    DiscoveryFileFinder discovery(&pump);
+    BatchRunner discoveryRunner(env, list, discovery);
+    EXPECT_TRUE(discoveryRunner.RunBatch());
+    auto found = sources();
+    std::sort(found.begin(), found.end());  // within a folder, in the order the system lists it
+    EXPECT_EQ(found, (std::vector<std::string>{work.path() + "in/a.ppt", work.path() + "in/c.pps",
+                                               work.path() + "in/sub/b.pptx"}));
+    EXPECT_TRUE(log.ErrorList().empty());
+}
+
+TEST_F(BatchTest, NamesThatLookLikeTheColumnTextsMarkersConvert) {
+    // A source argument's name is its row's one mask; it must reach the finder whole.
+    const std::vector<std::string> names{"deck (1).pptx", "deck [1].pptx", "a;b.pptx", "line\nbreak.pptx",
+                                         "x)<-y->.pptx"};
+    for (const auto& name : names) {
+        std::string source = work.file("talks/" + name);
+        SourceArgument argument = ParseSourceArgument(source);
+        ASSERT_TRUE(list.AddManualRow(true, argument.folder, {false, {argument.mask}, ""}, {}));
+    }
+    work.file("talks/deck 1.pptx");
+    work.file("talks/a");
+    DiscoveryFileFinder discovery(&pump);
+    BatchRunner discoveryRunner(env, list, discovery);
+    EXPECT_TRUE(discoveryRunner.RunBatch());
+    std::vector<std::string> expected;
+    for (const auto& name : names) expected.push_back(work.path() + "talks/" + name);
+    EXPECT_EQ(sources(), expected);
+    EXPECT_EQ(engine.calls[0].destination, work.path() + "talks/deck (1).jpg");
+    EXPECT_TRUE(log.ErrorList().empty()) << log.ErrorList()[0];
 }
 
 TEST_F(BatchTest, FolderWithoutMatchesLogsCanNotFindFiles) {

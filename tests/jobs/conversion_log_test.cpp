@@ -1,5 +1,6 @@
 #include "jobs/conversion_log.h"
 #include "jobs/convert_options.h"
+#include "engine/conversion_request.h"
 
 #include "job_test_support.h"
 #include "support/temp_dir.h"
@@ -107,6 +108,31 @@ TEST(ConvertOptions, BlockAtDefaultsAndWithEveryOption) {
     pagesZero.pagesFromTo = true;
     pagesZero.textDelimiter = 9;
     EXPECT_EQ(BuildConvertOptions(pagesZero), "\r\ntextdelimit=-1\r\n\r\n");
+}
+
+TEST(ConvertOptions, EveryValueReadsBackUnderTheEngineKeys) {
+    namespace key = engine::option_key;
+    JobOptions options;
+    options.openPassword = "open (1);x";
+    options.workbookProtectPassword = "wb";
+    options.worksheetProtectPassword = "ws";
+    options.runPluginMacro = true;
+    options.textDelimiter = 6;
+    options.appointedSheet = true;
+    options.sheetNumber = 4;
+    options.pagesFromTo = true;
+    options.pageFrom = 2;
+    options.pageTo = 9;
+    const std::string block = BuildConvertOptions(options);
+    EXPECT_EQ(engine::OptionValue(block, key::OpenPassword), "open (1);x");
+    EXPECT_EQ(engine::OptionValue(block, key::WorkbookProtectPassword), "wb");
+    EXPECT_EQ(engine::OptionValue(block, key::WorksheetProtectPassword), "ws");
+    EXPECT_TRUE(engine::OptionFlag(block, key::RunPlugin));
+    EXPECT_FALSE(engine::OptionFlag(block, key::RunPluginSave));
+    EXPECT_EQ(engine::OptionValue(block, key::TextDelimit), "6");
+    EXPECT_EQ(engine::OptionValue(block, key::SheetRangeDelimit), "4");
+    EXPECT_EQ(engine::OptionValue(block, key::PageRangeFromDelimit), "2");
+    EXPECT_EQ(engine::OptionValue(block, key::PageRangeToDelimit), "9");
 }
 
 }  // namespace

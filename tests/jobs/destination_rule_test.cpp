@@ -31,6 +31,10 @@ struct RuleFixture : ::testing::Test {
 
     std::string resolve(const std::string& rule, const std::string& root = "", const std::string& from = "") {
         DestinationContext context{clock, {}, prompt};
+        return ResolveDestination(from.empty() ? source : from, std::string_view(rule), ".jpg", root, context);
+    }
+    std::string resolve(const DestinationChoice& rule, const std::string& root = "", const std::string& from = "") {
+        DestinationContext context{clock, {}, prompt};
         return ResolveDestination(from.empty() ? source : from, rule, ".jpg", root, context);
     }
 };
@@ -111,6 +115,49 @@ TEST(DestinationRuleText, BuiltFromTheDialogValues) {
         {{true, "", false, "  *"}, "Same File Path"},
     };
     for (const auto& c : cases) EXPECT_EQ(BuildDestinationRule(c.choice), c.rule);
+}
+
+TEST(DestinationRuleText, RuleTextsRoundTripThroughTheirParts) {
+    struct Case {
+        std::string rule;
+        DestinationChoice parts;
+    };
+    const Case cases[] = {
+        {"Same File Path", {true, "", false, "*"}},
+        {"Same File Path[Specified File]*mmddyy", {true, "", false, "*mmddyy"}},
+        {"/srv/out", {false, "/srv/out", false, "*"}},
+        {"[With Same File Tree]/srv/out", {false, "/srv/out", true, "*"}},
+        {"[With Same File Tree]/srv/out[Specified File]\"dir1\"\\yyyy\\mm\\dd\\*-hh-nn-ss",
+         {false, "/srv/out", true, "\"dir1\"\\yyyy\\mm\\dd\\*-hh-nn-ss"}},
+        // Only the first marker splits; the pattern keeps any later one.
+        {"/out[Specified File]a[Specified File]b", {false, "/out", false, "a[Specified File]b"}},
+        // The same-tree marker counts at the front only; elsewhere it is part of the folder.
+        {"/a[With Same File Tree]/b", {false, "/a[With Same File Tree]/b", false, "*"}},
+        {"[With Same File Tree]Same File Path", {false, "Same File Path", true, "*"}},
+        {"same file path", {false, "same file path", false, "*"}},
+        {"", {false, "", false, "*"}},
+        {"[Specified File]name", {false, "", false, "name"}},
+        {"/talks (1)/out [2];x[Specified File]*(1)", {false, "/talks (1)/out [2];x", false, "*(1)"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseDestinationRule(c.rule), c.parts) << c.rule;
+        EXPECT_EQ(BuildDestinationRule(ParseDestinationRule(c.rule)), c.rule);
+    }
+    // Texts that no dialog writes read as the rule they mean, and are written as the dialogs write it.
+    EXPECT_EQ(BuildDestinationRule(ParseDestinationRule("/out[Specified File]*")), "/out");
+    EXPECT_EQ(BuildDestinationRule(ParseDestinationRule("/out[Specified File]")), "/out");
+}
+
+TEST_F(RuleFixture, ResolutionReadsTheRuleAsTheDialogShowsIt) {
+    std::string out = dir.path() + "Out";
+    // A marker inside the folder part is part of the folder's name.
+    EXPECT_EQ(resolve(out + "[With Same File Tree]x"), out + "[With Same File Tree]x/deck.jpg");
+    // A folder typed as "Same File Path", ticked or not, writes the same-path rule.
+    EXPECT_EQ(resolve("[With Same File Tree]Same File Path"), dir.path() + "Talks/2024/deck.jpg");
+    EXPECT_EQ(resolve(DestinationChoice{false, "Same File Path", false, "*"}), dir.path() + "Talks/2024/deck.jpg");
+    // A pattern "*" keeps the name as no pattern does, also where there is no folder.
+    EXPECT_EQ(resolve("[Specified File]*"), "");
+    EXPECT_EQ(resolve(DestinationChoice{false, out, true, "*"}, dir.path() + "Talks"), out + "/2024/deck.jpg");
 }
 
 }  // namespace

@@ -63,6 +63,29 @@ TEST(AddFolders, FilterSeparatorsBecomeLineBreaksAndBlanksStay) {
     EXPECT_EQ(AddFoldersFilter("*.ppt, *.pps;*.odp"), "*.ppt\n *.pps\n*.odp");
 }
 
+TEST(FolderOptionsText, OptionsRoundTripThroughTheSubFolderText) {
+    struct Case {
+        FolderOptions options;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{true, {"*.ppt"}, ""}, "Convert(*.ppt)"},
+        {{false, {"*.ppt", " *.pps"}, "old;tmp"}, "No Convert(*.ppt\n *.pps)<-old;tmp->"},
+        {{false, {"deck (1).pptx"}, ""}, "No Convert(deck (1).pptx)"},
+        {{true, {"deck (1).pptx"}, "draft (old)"}, "Convert(deck (1).pptx)<-draft (old)->"},
+        {{false, {"[1] a->b).ppt"}, "x"}, "No Convert([1] a->b).ppt)<-x->"},
+        {{false, {"a)<-b"}, ""}, "No Convert(a)<-b)"},
+        {{true, {}, ""}, "Convert()"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FolderOptionsText(c.options), c.text);
+        EXPECT_EQ(ParseFolderOptionsText(c.text), c.options) << c.text;
+    }
+    // A typed filter splits into masks where the finder splits it.
+    EXPECT_EQ(ParseFolderOptionsText("No Convert(*.ppt;*.pps\r\n*.pot\r*.odp)").masks,
+              (std::vector<std::string>{"*.ppt", "*.pps", "*.pot", "*.odp"}));
+}
+
 TEST_F(ManualListTest, MissingPathsAndLockFiles) {
     EXPECT_FALSE(list.AddManualRow(true, dir.path() + "gone.ppt", {}, {}));
     ASSERT_EQ(prompt.boxes.size(), 1u);
@@ -107,6 +130,21 @@ TEST_F(ManualListTest, SortByTextWithOneSharedDirectionFlag) {
     EXPECT_EQ(paths(), (std::vector<std::string>{dir.path() + "c.ppt", dir.path() + "B.ppt", dir.path() + "a.ppt"}));
     list.Sort(0);
     EXPECT_EQ(paths(), (std::vector<std::string>{dir.path() + "a.ppt", dir.path() + "B.ppt", dir.path() + "c.ppt"}));
+}
+
+TEST_F(ManualListTest, SortsByTheRenderedTextsAndTellsTheView) {
+    std::string one = dir.folder("one"), two = dir.folder("two");
+    list.AddManualRow(true, one, {true, {"*.ppt"}, ""}, ParseDestinationRule("/b"));
+    list.AddManualRow(true, two, {false, {"*.ppt"}, ""}, ParseDestinationRule("/A"));
+    std::vector<std::size_t> told;
+    list.changed = [&](std::size_t index) { told.push_back(index); };
+    list.Sort(2);  // "Convert(*.ppt)" before "No Convert(*.ppt)"
+    EXPECT_EQ(paths(), (std::vector<std::string>{one, two}));
+    list.Sort(1);  // descending: "/b" before "/A"
+    EXPECT_EQ(paths(), (std::vector<std::string>{one, two}));
+    list.Sort(1);
+    EXPECT_EQ(paths(), (std::vector<std::string>{two, one}));
+    EXPECT_EQ(told, (std::vector<std::size_t>{2, 2, 2}));
 }
 
 }  // namespace

@@ -118,6 +118,19 @@ TEST_F(CommandLineRun, SourceForms) {
     EXPECT_EQ(sources(), std::vector<std::string>{work.path() + "talks/x.pps"});
 }
 
+TEST_F(CommandLineRun, SourceNamesWithParenthesesBracketsSemicolonsAndLineBreaks) {
+    // Names the masks could be mistaken for; none of them may be converted by another's run.
+    work.file("talks/deck 1.pptx");
+    work.file("talks/a");
+    for (const std::string stem : {"deck (1)", "deck [1]", "a;b", "line\nbreak", "x)<-y->"}) {
+        std::string deck = work.file("talks/" + stem + ".pptx");
+        engine.calls.clear();
+        EXPECT_EQ(run({deck}), 0) << stem << "\n" << errorLog();
+        EXPECT_EQ(sources(), std::vector<std::string>{deck});
+        if (!engine.calls.empty()) EXPECT_EQ(engine.calls[0].destination, work.path() + "talks/" + stem + ".jpg");
+    }
+}
+
 TEST_F(CommandLineRun, ExcludeWordsFromFilesWithByteOrderMarks) {
     work.file("in/keep.ppt");
     work.file("in/draft.ppt");

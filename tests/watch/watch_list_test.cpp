@@ -59,6 +59,27 @@ TEST(WatcherIni, SavesTheExactFormatAndReadsItBack) {
     EXPECT_EQ(again.size(), 2u);
 }
 
+TEST(WatcherIni, FilterColumnRoundTripsAndOlderFormsRead) {
+    struct Case {
+        WatchFilter values;
+        std::string column;
+    };
+    const Case cases[] = {
+        {{"*.ppt;*.pptx;*.pps", ""}, "*.ppt;*.pptx;*.pps"},
+        {{"*.ppt", "old;bak"}, "<-old;bak->*.ppt"},
+        {{"deck (1).pptx", "a<-b"}, "<-a<-b->deck (1).pptx"},
+        {{"x->y.ppt", "w"}, "<-w->x->y.ppt"},
+        {{"", "w"}, "<-w->"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileFilterColumn(c.values), c.column);
+        EXPECT_EQ(ParseFileFilterColumn(c.column), c.values) << c.column;
+    }
+    // Either arrow missing: no exclude words; the filter is what follows the first "->".
+    EXPECT_EQ(ParseFileFilterColumn("<-old*.ppt"), (WatchFilter{"<-old*.ppt", ""}));
+    EXPECT_EQ(ParseFileFilterColumn("old->*.ppt"), (WatchFilter{"*.ppt", ""}));
+}
+
 TEST(WatcherIni, HeaderFormsAndRecordsOfOlderLengths) {
     std::vector<std::string> twelve = {"1", "/a", "Same File Path", "*.ppt",  //
                                        "0", "/b", "/out", "<-x->*.pps",       //

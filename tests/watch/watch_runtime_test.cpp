@@ -85,7 +85,7 @@ protected:
     engine::FormatTable formats;
     jobs::JobEnvironment env{options, formats, log, engine, loop, prompt, clock, {},
                              [](const std::string& path) { return FileInUse(path); }, {}};
-    jobs::DiscoveryFileFinder finder;
+    test::SimpleFinder finder;
     WatchList list;
     WatchRuntime runtime{env, list, finder, loop, state.path() + "watcher.ini"};
     std::vector<std::string> statuses;
