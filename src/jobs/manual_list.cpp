@@ -54,7 +54,8 @@ FolderOptions ParseFolderOptionsText(std::string_view text) {
     std::string_view rest = text.substr(open + 1);
     size_t close = std::string_view::npos;
     if (rest.ends_with("->")) {
-        if (size_t arrow = rest.find(")<-"); arrow != std::string_view::npos) {
+        // The arrows may not overlap: ")<->" holds no exclude words.
+        if (size_t arrow = rest.find(")<-"); arrow != std::string_view::npos && arrow + 5 <= rest.size()) {
             close = arrow;
             options.excludeWords = rest.substr(arrow + 3, rest.size() - arrow - 5);
         }

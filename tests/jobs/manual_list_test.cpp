@@ -84,6 +84,8 @@ TEST(FolderOptionsText, OptionsRoundTripThroughTheSubFolderText) {
     // A typed filter splits into masks where the finder splits it.
     EXPECT_EQ(ParseFolderOptionsText("No Convert(*.ppt;*.pps\r\n*.pot\r*.odp)").masks,
               (std::vector<std::string>{"*.ppt", "*.pps", "*.pot", "*.odp"}));
+    EXPECT_EQ(ParseFolderOptionsText("No Convert(x)<->"), (FolderOptions{false, {"x"}, ""}));
+    EXPECT_EQ(ParseFolderOptionsText("Convert"), (FolderOptions{true, {}, ""}));
 }
 
 TEST_F(ManualListTest, MissingPathsAndLockFiles) {
