@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <sys/stat.h>
 
 namespace pictavo::jobs {
@@ -77,19 +76,6 @@ FolderOptions AddFoldersOptions(const std::string& typedFilter, const std::strin
     return {true, SplitFilter(AddFoldersFilter(typedFilter)), excludeWords};
 }
 
-std::vector<size_t> AllRows(size_t count) {
-    std::vector<size_t> rows(count);
-    for (size_t i = 0; i < count; ++i) rows[i] = i;
-    return rows;
-}
-
-std::vector<size_t> InvertedRows(const std::vector<size_t>& selected, size_t count) {
-    std::vector<size_t> rows;
-    for (size_t i = 0; i < count; ++i)
-        if (std::find(selected.begin(), selected.end(), i) == selected.end()) rows.push_back(i);
-    return rows;
-}
-
 std::optional<size_t> ManualList::AddManualRow(bool checked, const std::string& path, const FolderOptions& folder,
                                                const DestinationChoice& destination) {
     struct stat info{};
@@ -117,8 +103,8 @@ std::optional<size_t> ManualList::AddManualRow(bool checked, const std::string& 
     return rows_.size() - 1;
 }
 
-void ManualList::setCheck(const std::vector<size_t>& rows, bool checked) {
-    for (size_t index : rows) {
+void ManualList::setCheck(const RowSet& rows, bool checked) {
+    for (size_t index : OrderedRows(rows)) {
         if (index >= rows_.size()) continue;
         rows_[index].checked = checked;
         notify(index);
@@ -131,13 +117,11 @@ void ManualList::setChecked(size_t row, bool checked) {
     notify(row);
 }
 
-void ManualList::Delete(const std::vector<size_t>& rows) {
-    std::vector<size_t> doomed = rows;
-    // From the last to the first, so that the indices still to come stay valid.
-    std::sort(doomed.begin(), doomed.end(), std::greater<>());
-    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
-    for (size_t index : doomed)
-        if (index < rows_.size()) rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+void ManualList::Delete(const RowSet& rows) {
+    const RowSet doomed = OrderedRows(rows);
+    // The last first, so that the indices still to come stay valid.
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+        if (*it < rows_.size()) rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(*it));
     notify(rows_.size());
     refreshStatus();
 }

@@ -4,6 +4,7 @@
 #include "common/ui_host.h"
 #include "common/clock.h"
 #include "jobs/destination_rule.h"
+#include "jobs/row_set.h"
 
 #include <cstddef>
 #include <functional>
@@ -68,11 +69,6 @@ std::string AddFoldersFilter(const std::string& typed);
 /// The options of a row that "Add Folders" adds: sub-folders included, the masks of AddFoldersFilter.
 FolderOptions AddFoldersOptions(const std::string& typedFilter, const std::string& excludeWords);
 
-/// "Select All": every row of a list of count rows.
-std::vector<std::size_t> AllRows(std::size_t count);
-/// "Invert Selection": the rows of a list of count rows that are not in selected.
-std::vector<std::size_t> InvertedRows(const std::vector<std::size_t>& selected, std::size_t count);
-
 /// The services a row's texts come from; the desktop shell answers the type name from the MIME database.
 struct ManualListServices {
     UserPrompt& prompt;
@@ -93,9 +89,9 @@ public:
                                             const DestinationChoice& destination);
 
     /// Check, Uncheck and Delete act on the given rows and refresh the status text.
-    void Check(const std::vector<std::size_t>& rows) { setCheck(rows, true); }
-    void Uncheck(const std::vector<std::size_t>& rows) { setCheck(rows, false); }
-    void Delete(const std::vector<std::size_t>& rows);
+    void Check(const RowSet& rows) { setCheck(rows, true); }
+    void Uncheck(const RowSet& rows) { setCheck(rows, false); }
+    void Delete(const RowSet& rows);
     /// A check box ticked in the list: the status text stays as it was.
     void setChecked(std::size_t row, bool checked);
     /// Sorts by a column (0 is the path) as text ignoring ASCII case; each call flips the direction.
@@ -111,7 +107,7 @@ public:
     std::function<void(std::size_t index)> changed;
 
 private:
-    void setCheck(const std::vector<std::size_t>& rows, bool checked);
+    void setCheck(const RowSet& rows, bool checked);
     void refreshStatus();
     void notify(std::size_t index) {
         if (changed) changed(index);

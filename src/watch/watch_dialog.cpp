@@ -4,7 +4,6 @@
 #include "watch/watcher_ini.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace pictavo::watch {
 
@@ -73,19 +72,17 @@ void EndEditWatch(WatchList& list, std::size_t index, const WatchDialogValues& v
     SaveWatchList(iniPath, list);
 }
 
-void CheckWatches(WatchList& list, const std::vector<std::size_t>& rows, bool checked, const std::string& iniPath) {
-    for (std::size_t row : rows)
+void CheckWatches(WatchList& list, const jobs::RowSet& rows, bool checked, const std::string& iniPath) {
+    for (std::size_t row : jobs::OrderedRows(rows))
         if (row < list.size()) list.setChecked(row, checked);
     SaveWatchList(iniPath, list);
 }
 
-void DeleteWatches(WatchList& list, const std::vector<std::size_t>& rows, const std::string& iniPath) {
-    std::vector<std::size_t> doomed = rows;
+void DeleteWatches(WatchList& list, const jobs::RowSet& rows, const std::string& iniPath) {
+    const jobs::RowSet doomed = jobs::OrderedRows(rows);
     // The last first, so that the indices still to come stay valid.
-    std::sort(doomed.begin(), doomed.end(), std::greater<>());
-    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
-    for (std::size_t row : doomed)
-        if (row < list.size()) list.removeRow(row);
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+        if (*it < list.size()) list.removeRow(*it);
     SaveWatchList(iniPath, list);
 }
 

@@ -2,9 +2,9 @@
 
 #include "common/ui_host.h"
 #include "jobs/destination_rule.h"
+#include "jobs/row_set.h"
 #include "watch/watch_list.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +45,8 @@ void FillWatchDialog(const WatchRow& row, const std::vector<std::string>& format
 void EndEditWatch(WatchList& list, std::size_t index, const WatchDialogValues& values, const std::string& iniPath);
 
 /// Check (true) or Uncheck (false) the given rows, then save. Nothing starts or stops.
-void CheckWatches(WatchList& list, const std::vector<std::size_t>& rows, bool checked, const std::string& iniPath);
+void CheckWatches(WatchList& list, const jobs::RowSet& rows, bool checked, const std::string& iniPath);
 /// Removes the given rows, last first, stopping running ones first; then saves.
-void DeleteWatches(WatchList& list, const std::vector<std::size_t>& rows, const std::string& iniPath);
+void DeleteWatches(WatchList& list, const jobs::RowSet& rows, const std::string& iniPath);
 
 }  // namespace pictavo::watch

@@ -10,7 +10,6 @@
 #include "jobs/single_file_job.h"
 #include "watch/watcher_ini.h"
 
-#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -82,11 +81,8 @@ void WatchRuntime::stopRow(std::size_t index) {
     setStatus(index, std::string(IdleText));
 }
 
-void WatchRuntime::StopWatch(const std::vector<std::size_t>& rows) {
-    std::vector<std::size_t> ordered = rows;
-    std::sort(ordered.begin(), ordered.end());
-    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
-    for (std::size_t i : ordered) {
+void WatchRuntime::StopWatch(const jobs::RowSet& rows) {
+    for (std::size_t i : jobs::OrderedRows(rows)) {
         if (i >= list_.size()) continue;
         const WatchRow& row = list_[i];
         if (!row.checked || !row.running()) continue;
@@ -176,7 +172,7 @@ std::size_t WatchRuntime::AddWatch(const WatchDialogValues& values) {
     return index;
 }
 
-void WatchRuntime::DeleteWatches(const std::vector<std::size_t>& rows) { watch::DeleteWatches(list_, rows, iniPath_); }
+void WatchRuntime::DeleteWatches(const jobs::RowSet& rows) { watch::DeleteWatches(list_, rows, iniPath_); }
 
 void WatchRuntime::Shutdown() {
     SaveWatchList(iniPath_, list_);

@@ -2,6 +2,7 @@
 
 #include "jobs/batch_runner.h"
 #include "jobs/job_environment.h"
+#include "jobs/row_set.h"
 #include "watch/main_thread.h"
 #include "watch/watch_dialog.h"
 #include "watch/watch_list.h"
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <vector>
 
 namespace pictavo::watch {
 
@@ -49,7 +49,7 @@ public:
     /// Starts the row's monitor when the row is checked and idle; true when it started one.
     bool StartWatchRow(std::size_t index);
     /// Stops each of the given (selected) rows that is checked and running.
-    void StopWatch(const std::vector<std::size_t>& rows);
+    void StopWatch(const jobs::RowSet& rows);
     /// Stops every running row.
     void StopAllWatches();
 
@@ -67,7 +67,7 @@ public:
     /// Add Watch after OK: the new checked row, saved, then Start Watch.
     std::size_t AddWatch(const WatchDialogValues& values);
     /// Delete: the given rows go (their monitors stopped first); their queued nodes are dropped.
-    void DeleteWatches(const std::vector<std::size_t>& rows);
+    void DeleteWatches(const jobs::RowSet& rows);
 
     /// Shutdown: the list saved, every watch stopped, the queue discarded.
     void Shutdown();
