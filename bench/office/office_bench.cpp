@@ -12,6 +12,7 @@
 #include "engine/bmp_reader.h"
 #include "engine/jpeg_writer.h"
 #include "office/impress_server.h"
+#include "support/fixtures.h"
 #include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -42,14 +43,15 @@ std::vector<std::string> decks() {
             if (!line.empty()) result.push_back(line);
         return result;
     }
-    std::ifstream in(std::string(PICTAVO_FIXTURES_DIR) + "/EXPECTED.tsv");
+    const std::string fixtures = test::fixturesDir();
+    std::ifstream in(fixtures + "EXPECTED.tsv");
     std::getline(in, line);
     while (std::getline(in, line) && result.size() < 20) {
         std::stringstream ss(line);
         std::string file, opens;
         std::getline(ss, file, '\t');
         std::getline(ss, opens, '\t');
-        if (opens == "yes") result.push_back(std::string(PICTAVO_FIXTURES_DIR) + "/" + file);
+        if (opens == "yes") result.push_back(fixtures + file);
     }
     return result;
 }

@@ -1,16 +1,14 @@
 #include "support/fixtures.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace pictavo::test {
 
 std::string fixturesDir() {
-    const char* dir = std::getenv("PICTAVO_FIXTURES");
-    if (!dir || !*dir || !std::filesystem::is_directory(dir)) return {};
-    std::string result = dir;
-    if (result.back() != '/') result += '/';
-    return result;
+    // PICTAVO_FIXTURES_DIR, the CMake cache variable of the same name.
+    const std::string dir = PICTAVO_FIXTURES_DIR;
+    if (dir.empty() || !std::filesystem::is_directory(dir)) return {};
+    return dir.back() == '/' ? dir : dir + "/";
 }
 
 }  // namespace pictavo::test
