@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "engine/bmp_reader.h"
 #include "engine/gif_writer.h"
@@ -73,13 +74,18 @@ TEST(Writers, FailureLeavesAnEarlierPictureAndNoStrayFile) {
 }
 
 TEST(Writers, UnwritableFolderFailsNamingTheFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     test::TempDir dir;
-    const std::string folder = dir.folder("locked");
-    chmod(folder.c_str(), 0500);
-    EXPECT_THAT([&] { writeJpegFile(testImage(8, 8), folder + "a.jpg", 90); },
-                testing::ThrowsMessage<ImageError>(testing::HasSubstr(folder + "a.jpg")));
-    EXPECT_THROW(writeGifFile(testImage(8, 8), folder + "a.gif"), ImageError);
+    // A file where the folder should be refuses everyone, root too; a read-only folder all but root.
+    std::vector<std::string> folders{dir.file("plain", "not a folder") + "/"};
+    if (geteuid() != 0) {
+        folders.push_back(dir.folder("locked"));
+        chmod(folders.back().c_str(), 0500);
+    }
+    for (const std::string& folder : folders) {
+        EXPECT_THAT([&] { writeJpegFile(testImage(8, 8), folder + "a.jpg", 90); },
+                    testing::ThrowsMessage<ImageError>(testing::HasSubstr(folder + "a.jpg")));
+        EXPECT_THROW(writeGifFile(testImage(8, 8), folder + "a.gif"), ImageError);
+    }
 }
 
 TEST(Writers, MissingFolderFailsNamingTheFile) {
