@@ -3,8 +3,9 @@
 
 #include "common/console_ui.h"
 #include "jobs/discovery_file_finder.h"
-#include "shell/program_run.h"
+#include "shell/command_line_run.h"
 #include "support/fake_converter.h"
+#include "support/fake_ui_host.h"
 #include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -16,21 +17,16 @@ namespace {
 
 using namespace pictavo;
 
-struct QuietPrompt : UserPrompt {
-    void showMessage(const std::string&, const std::string&, MessageIcon) override {}
-    bool askYesNo(const std::string&, const std::string&, bool defaultYes) override { return defaultYes; }
-};
-
 /// One command-line run in-process over a fresh state folder.
 int runOnce(const test::TempDir& state, const std::vector<std::string>& arguments) {
     test::FakeConverter engine;
-    QuietPrompt prompt;
+    test::FakeUserPrompt prompt;
     ConsolePump pump;
     SystemClock clock;
     jobs::DiscoveryFileFinder finder(&pump);
-    shell::CommandLineRunParts parts{engine, finder, prompt, pump, clock, nullptr, {}, state.path(),
-                                     state.path() + "cl.lock", state.path() + "fw.lock",
-                                     state.path() + "autostart.desktop", "/usr/bin/pictavo"};
+    shell::RunParts parts{engine, finder, prompt, pump, clock, nullptr, {}, state.path(),
+                          state.path() + "cl.lock", state.path() + "fw.lock",
+                          state.path() + "autostart.desktop", "/usr/bin/pictavo"};
     return shell::runCommandLineProgram(arguments, parts);
 }
 

@@ -1,5 +1,7 @@
 #include "bench_tree.h"
 
+#include "common/unique_fd.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -22,9 +24,8 @@ std::string generateTree(const std::string& root) {
             if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) throw std::runtime_error("cannot create " + dir);
             for (int file = 0; file < 100; ++file) {
                 std::string path = dir + "deck_" + std::to_string(file) + extensions[file % 4];
-                int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-                if (fd < 0) throw std::runtime_error("cannot create " + path);
-                ::close(fd);
+                if (!UniqueFd(::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644)))
+                    throw std::runtime_error("cannot create " + path);
             }
         }
     }

@@ -28,7 +28,7 @@ const std::string& tree() {
 void search(benchmark::State& state, bool sorted) {
     const std::string& root = tree();
     for (auto _ : state) {
-        pictavo::ThhFindFile finder;
+        pictavo::discovery::ThhFindFile finder;
         finder.Directory = root;
         finder.Filter = "*.ppt;*.pptx";
         finder.Recurse = true;

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "search") == 0) {
-            pictavo::ThhFindFile finder;
+            pictavo::discovery::ThhFindFile finder;
             finder.Directory = argv[2];
             finder.Filter = argv[3];
             finder.Recurse = true;

@@ -7,9 +7,11 @@
 //                                nanoseconds, when the last file was closed (for the peer run)
 
 #include "common/file_in_use.h"
+#include "common/unique_fd.h"
 #include "engine/conversion_request.h"
 #include "jobs/conversion_log.h"
-#include "watch/event_loop.h"
+#include "shell/event_loop.h"
+#include "support/fake_ui_host.h"
 #include "watch/file_system_watcher.h"
 #include "watch/watch_runtime.h"
 
@@ -43,9 +45,9 @@ struct Burst {
 };
 
 void writeSmall(const std::string& path, Clock::time_point& closed) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    [[maybe_unused]] auto n = ::write(fd, "slides", 6);
-    ::close(fd);
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    [[maybe_unused]] auto n = ::write(fd.get(), "slides", 6);
+    fd.reset();
     closed = Clock::now();
 }
 
@@ -107,19 +109,14 @@ public:
     int twice = 0;
 };
 
-struct SilentPrompt : UserPrompt {
-    void showMessage(const std::string&, const std::string&, MessageIcon) override {}
-    bool askYesNo(const std::string&, const std::string&, bool defaultYes) override { return defaultYes; }
-};
-
 /// One watch over a fresh folder with the runtime, a fake engine and no log files.
 struct Rig {
     std::string in = makeTempFolder();
     std::string out = makeTempFolder();
     std::string state = makeTempFolder();
     SystemClock clock;
-    SilentPrompt prompt;
-    EventLoop loop;
+    test::FakeUserPrompt prompt;
+    shell::EventLoop loop;
     jobs::OptionState options;
     jobs::ConversionLog log{state, options.flags.createLogFile, clock, prompt};
     NoteEngine engine;
@@ -188,13 +185,13 @@ void BM_BurstReportedByMonitor(benchmark::State& state) {
     double latencyMs = 0;
     for (auto _ : state) {
         std::string folder = makeTempFolder();
-        EventLoop loop;
+        shell::EventLoop loop;
         std::map<std::string, Clock::time_point> reported;
-        TFileSystemWatcher monitor(loop);
+        watch::TFileSystemWatcher monitor(loop);
         monitor.setWatchedDir(folder);
-        monitor.setNotifyFilters({nfFileNameChange});
+        monitor.setNotifyFilters({watch::nfFileNameChange});
         monitor.setFileFilters("*.ppt");
-        monitor.setOnChange([&](TFileSystemWatcher&, TFileOperation, const std::string& name, const std::string&) {
+        monitor.setOnChange([&](watch::TFileSystemWatcher&, watch::TFileOperation, const std::string& name, const std::string&) {
             if (!reported.emplace(name, Clock::now()).second) ++twice;
         });
         monitor.setActived(true);

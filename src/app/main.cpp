@@ -1,5 +1,5 @@
+#include "app/program_main.h"
 #include "engine/automation.h"
-#include "shell/command_line_main.h"
 
 #if PICTAVO_HAVE_OFFICE
 #include "office/impress_server.h"
@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
 #if PICTAVO_HAVE_OFFICE
     pictavo::office::registerImpressServer(registry);
 #endif
-    return pictavo::shell::programMain(arguments, registry);
+    return pictavo::app::programMain(arguments, registry);
 }

@@ -46,8 +46,8 @@ struct DateTimeLocale {
 };
 
 /// Expands the date and time specifiers of a name pattern (d dd ddd dddd ddddd dddddd, m mm mmm
-/// mmmm, yy yyyy, h hh, n nn, s ss, z zzz, t tt, c, am/pm a/p ampm, "/", ":", quoted text) the way
-/// the classic Pascal FormatDateTime does, and turns an unquoted "\" into the folder separator "/".
+/// mmmm, yy yyyy, h hh, n nn, s ss, z zzz, t tt, c, am/pm a/p ampm, "/", ":", quoted text) by the
+/// rules below, and turns an unquoted "\" into the folder separator "/".
 /// Letters count in either case; "m" after an "h" (with no other letter between) means minutes;
 /// an h is 12-hour when an am/pm, a/p or ampm follows it before the next h. Runs longer than the
 /// table clamp (hhh is hh, zzzz is zzz, yyy is yyyy). An empty pattern means "c"; "c" leaves out

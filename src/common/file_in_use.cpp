@@ -1,5 +1,6 @@
 #include "common/file_in_use.h"
 
+#include "common/ui_host.h"
 #include "common/unique_fd.h"
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +77,18 @@ bool FileInUse(const std::string& path) {
     struct stat opened {};
     if (fstat(probe.get(), &opened) != 0) opened = info;
     return openElsewhereByProcScan(opened.st_dev, opened.st_ino, probe.get());
+}
+
+bool WaitWhileFileInUse(const std::function<bool(const std::string&)>& inUse, const std::string& path,
+                        MessagePump& pump, std::chrono::milliseconds limit) {
+    const auto start = std::chrono::steady_clock::now();
+    while (inUse && inUse(path)) {
+        pump.processPendingMessages();
+        if (pump.shuttingDown()) return false;
+        if (std::chrono::steady_clock::now() - start >= limit) break;
+        std::this_thread::sleep_for(FileInUsePoll);
+    }
+    return true;
 }
 
 }  // namespace pictavo

@@ -15,10 +15,10 @@ namespace pictavo {
 
 namespace {
 
-int openLockFile(const std::string& path) {
+UniqueFd openLockFile(const std::string& path) {
     // O_NOFOLLOW: a planted symlink must not make us create or lock another file.
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot open lock file \"" + path + "\"");
+    UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd) throw std::system_error(errno, std::generic_category(), "Cannot open lock file \"" + path + "\"");
     return fd;
 }
 
@@ -27,39 +27,18 @@ int operationOf(FileLock::Mode mode) { return mode == FileLock::Mode::Exclusive 
 }  // namespace
 
 FileLock FileLock::acquire(const std::string& path, Mode mode) {
-    int fd = openLockFile(path);
-    while (flock(fd, operationOf(mode)) != 0) {
+    UniqueFd fd = openLockFile(path);
+    while (flock(fd.get(), operationOf(mode)) != 0) {
         if (errno == EINTR) continue;
-        int error = errno;
-        close(fd);
-        throw std::system_error(error, std::generic_category(), "Cannot lock \"" + path + "\"");
+        throw std::system_error(errno, std::generic_category(), "Cannot lock \"" + path + "\"");
     }
-    return FileLock(fd);
+    return FileLock(std::move(fd));
 }
 
 FileLock FileLock::tryAcquire(const std::string& path, Mode mode) {
-    int fd = openLockFile(path);
-    if (flock(fd, operationOf(mode) | LOCK_NB) != 0) {
-        close(fd);
-        return FileLock();
-    }
-    return FileLock(fd);
-}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-void FileLock::release() {
-    if (fd_ >= 0) {
-        close(fd_);
-        fd_ = -1;
-    }
+    UniqueFd fd = openLockFile(path);
+    if (flock(fd.get(), operationOf(mode) | LOCK_NB) != 0) return FileLock();
+    return FileLock(std::move(fd));
 }
 
 std::string lockFolder() {

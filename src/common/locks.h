@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/unique_fd.h"
+
 #include <string>
 
 namespace pictavo {
@@ -17,25 +19,20 @@ public:
     static FileLock tryAcquire(const std::string& path, Mode mode);
 
     FileLock() = default;
-    FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    FileLock& operator=(FileLock&& other) noexcept;
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    ~FileLock() { release(); }
 
-    bool held() const { return fd_ >= 0; }
-    void release();
+    bool held() const { return static_cast<bool>(fd_); }
+    void release() { fd_.reset(); }
 
 private:
-    explicit FileLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit FileLock(UniqueFd fd) : fd_(std::move(fd)) {}
+    UniqueFd fd_;
 };
 
 /// The folder of the lock files: $XDG_RUNTIME_DIR when set, else the state folder; ends in "/".
 std::string lockFolder();
-/// The lock that makes command-line runs wait for one another (the "Pictavo" mutex).
+/// The lock that makes command-line runs wait for one another, held exclusively by each.
 std::string commandLineLockPath();
-/// The lock held shared while the program runs (the "Pictavo-FolderWatch" semaphore).
+/// The lock every run holds shared while it lasts, so that other programs can tell that one runs.
 std::string folderWatchLockPath();
 
 }  // namespace pictavo

@@ -1,6 +1,7 @@
 #include "common/private_temp.h"
 
 #include "common/paths.h"
+#include "common/unique_fd.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -33,8 +34,8 @@ std::string privateTempFolder(const std::string& name) {
     if (errno != EEXIST) refuse(errno, folder, "");
 
     // Someone may have planted the name first; only an own, real folder is safe to use.
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
         int error = errno;
         struct stat link {};
         if (::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
@@ -42,13 +43,9 @@ std::string privateTempFolder(const std::string& name) {
         refuse(error, folder, "");
     }
     struct stat info {};
-    int error = ::fstat(fd, &info) == 0 ? 0 : errno;
-    if (!error && info.st_uid != ::geteuid()) {
-        ::close(fd);
-        refuse(EPERM, folder, " (it belongs to another user)");
-    }
-    if (!error && (info.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0) error = errno;
-    ::close(fd);
+    int error = ::fstat(fd.get(), &info) == 0 ? 0 : errno;
+    if (!error && info.st_uid != ::geteuid()) refuse(EPERM, folder, " (it belongs to another user)");
+    if (!error && (info.st_mode & 077) != 0 && ::fchmod(fd.get(), 0700) != 0) error = errno;
     if (error) refuse(error, folder, "");
     return folder + "/";
 }

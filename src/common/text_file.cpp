@@ -15,7 +15,7 @@ std::string stripByteOrderMark(std::string text) {
     return text;
 }
 
-std::string readTextFileSkippingBom(const std::string& path) {
+std::string readTextFile(const std::string& path) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) throw std::system_error(errno, std::generic_category(), "Cannot read \"" + path + "\"");
     std::string content;
@@ -29,10 +29,12 @@ std::string readTextFileSkippingBom(const std::string& path) {
         if (n == 0) break;
         content.append(buffer, static_cast<size_t>(n));
     }
-    return stripByteOrderMark(std::move(content));
+    return content;
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
+std::string readTextFileSkippingBom(const std::string& path) { return stripByteOrderMark(readTextFile(path)); }
+
+std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines;
     std::string line;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -47,6 +49,14 @@ std::vector<std::string> splitLines(const std::string& text) {
     }
     if (!line.empty()) lines.push_back(line);
     return lines;
+}
+
+std::vector<std::string> readLines(const std::string& path) { return splitLines(readTextFile(path)); }
+
+std::string joinCrLf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
 }
 
 }  // namespace pictavo

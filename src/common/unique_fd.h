@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cerrno>
+#include <fcntl.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -29,9 +32,29 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
+    /// Closes now, for callers that must know whether the data reached the file: 0, or the errno of
+    /// close (the descriptor is gone either way).
+    int close() {
+        if (fd_ < 0) return 0;
+        const int failed = ::close(std::exchange(fd_, -1));
+        return failed != 0 ? errno : 0;
+    }
 
 private:
     int fd_ = -1;
 };
+
+/// Both ends of a pipe.
+struct PipeFds {
+    UniqueFd read;
+    UniqueFd write;
+};
+
+/// A new pipe; flags as pipe2 takes them (O_CLOEXEC, O_NONBLOCK for both ends). Throws std::system_error.
+inline PipeFds makePipe(int flags = O_CLOEXEC) {
+    int fds[2];
+    if (::pipe2(fds, flags) != 0) throw std::system_error(errno, std::system_category(), "pipe");
+    return {UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
 
 }  // namespace pictavo

@@ -3,6 +3,7 @@
 #include "common/ascii_case.h"
 #include "common/mask_match.h"
 #include "common/paths.h"
+#include "common/unique_fd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace pictavo {
+namespace pictavo::discovery {
 namespace {
 
 char lowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -74,13 +75,11 @@ public:
     };
 
     explicit FolderListing(const std::string& folder) {
-        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return;  // missing or unreadable: no entries
-        dir_ = ::fdopendir(fd);
-        if (!dir_) {
-            ::close(fd);
-            return;
-        }
+        UniqueFd owned(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!owned) return;  // missing or unreadable: no entries
+        dir_ = ::fdopendir(owned.get());
+        if (!dir_) return;
+        const int fd = owned.release();  // the listing owns it now
         struct stat st {};
         if (::fstat(fd, &st) == 0) {
             identity_ = {st.st_dev, st.st_ino};
@@ -111,7 +110,7 @@ public:
         return e.isDir == 1;
     }
 
-    /// The classic attribute rule: hidden or folder entries only when the mask asks for them.
+    /// Hidden entries (names beginning with ".") and folders only when the mask asks for them.
     bool returned(Entry& e, unsigned mask) {
         if (!(mask & ffHidden) && e.name[0] == '.' && !isDotOrDotDot(e.name)) return false;
         if (!(mask & ffDirectory) && isDirectory(e)) return false;
@@ -225,7 +224,7 @@ public:
 
 private:
     struct Pattern {
-        bool everyName;  // "*.*" names every entry, dotted or not, as the classic platform had it
+        bool everyName;  // "*.*" names every entry, also one without a "." in its name
         Mask mask;
     };
 
@@ -374,4 +373,4 @@ std::string FindFilesInFolder(bool browse, std::string& folder, bool recurse, co
     return result;
 }
 
-}  // namespace pictavo
+}  // namespace pictavo::discovery

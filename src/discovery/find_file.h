@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace pictavo {
+namespace pictavo::discovery {
 
-/// Which special entries a search may return; the values are the classic attribute bits.
+/// Which special entries a search may return; each option is one bit, so that a set is their sum.
 enum TAttrOption : unsigned {
     ffReadOnly = 0x01,
     ffHidden = 0x02,
@@ -117,4 +117,4 @@ std::string FindFilesInFolder(bool browse, std::string& folder, bool recurse, co
                               const ThhFindFile::TFindingEvent& foundHandler = {},
                               FolderBrowser* browser = nullptr, MessagePump* pump = nullptr);
 
-}  // namespace pictavo
+}  // namespace pictavo::discovery

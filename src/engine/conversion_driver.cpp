@@ -3,6 +3,7 @@
 #include "common/ascii_case.h"
 #include "common/paths.h"
 #include "common/strict_int.h"
+#include "common/trim.h"
 #include "common/version.h"
 #include "engine/conversion_request.h"
 #include "engine/plugin_macro.h"
@@ -25,13 +26,6 @@ using automation::ObjectPtr;
 using automation::Variant;
 
 namespace {
-
-std::string trimBlanks(const std::string& s) {
-    size_t begin = 0, end = s.size();
-    while (begin < end && static_cast<unsigned char>(s[begin]) <= ' ') ++begin;
-    while (end > begin && static_cast<unsigned char>(s[end - 1]) <= ' ') --end;
-    return s.substr(begin, end - begin);
-}
 
 /// Brackets in a file name upset the presentation program. Only the name changes: a folder
 /// named with brackets is a real folder, and its bracket-free twin does not exist.

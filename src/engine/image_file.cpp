@@ -6,28 +6,30 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/unique_fd.h"
 #include "engine/image_picture.h"
 
 namespace pictavo::engine {
 
 ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
+    UniqueFd fd;
+    for (int attempt = 0; !fd; ++attempt) {
         temporary_ = target + ".part" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
+        fd.reset(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!fd && (errno != EEXIST || attempt >= 100)) {
             const int error = errno;
             temporary_.clear();
             fail("Can not create", error);
         }
     }
-    stream_ = ::fdopen(fd, "wb");
+    stream_ = ::fdopen(fd.get(), "wb");
     if (!stream_) {
         const int error = errno;
-        ::close(fd);
+        fd.reset();
         ::unlink(temporary_.c_str());
         fail("Can not create", error);
     }
+    fd.release();  // the stream owns it now
 }
 
 ReplacingFile::~ReplacingFile() {

@@ -73,7 +73,7 @@ void ConvertExportedPictures(const std::string& destination, const ImageSettings
     const bool gif = ext.find("gif") != std::string::npos;
 
     // The finder's list rather than its text, one path per line: a folder's name may hold a line break.
-    ThhFindFile pictures;
+    discovery::ThhFindFile pictures;
     pictures.Directory = paths::changeExtension(destination, "");
     pictures.Filter = "*.bmp";
     pictures.Execute();

@@ -1,6 +1,7 @@
 #include "engine/mu_macro.h"
 
 #include "common/ascii_case.h"
+#include "common/text_file.h"
 
 #include <cctype>
 #include <charconv>
@@ -127,24 +128,8 @@ void playLine(WindowSystem& windows, WindowId window, const std::string& line) {
 
 }  // namespace
 
-std::vector<std::string> SplitMacroLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t stop = text.find_first_of("\r\n", start);
-        if (stop == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, stop - start));
-        start = stop + 1;
-        if (text[stop] == '\r' && start < text.size() && text[start] == '\n') ++start;
-    }
-    return lines;
-}
-
 std::string TMUMacro::Play(WindowId window, const std::string& macroText) {
-    Commands = SplitMacroLines(macroText);
+    Commands = splitLines(macroText);
     for (std::size_t i = 0; i < Commands.size(); ++i) {
         try {
             playLine(windows_, window, Commands[i]);

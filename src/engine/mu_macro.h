@@ -24,7 +24,4 @@ private:
     WindowSystem& windows_;
 };
 
-/// Splits a text into lines at CR LF, CR or LF; a final line break adds no empty line.
-std::vector<std::string> SplitMacroLines(const std::string& text);
-
 }  // namespace pictavo::engine

@@ -31,7 +31,7 @@ std::string WriteResultLine(const std::string& destination, const std::string& l
         done += static_cast<size_t>(n);
     }
     // The close reports a write the system deferred.
-    if (::close(fd.release()) != 0 && failure == 0 && errno != EINTR) failure = errno;
+    if (const int closeError = fd.close(); closeError != 0 && failure == 0 && closeError != EINTR) failure = closeError;
     return failure != 0 ? std::strerror(failure) : std::string();
 }
 

@@ -19,19 +19,15 @@ namespace pictavo::engine {
 
 namespace {
 
-struct Pipe {
-    UniqueFd read, write;
-};
-
-void makePipe(Pipe& pipe) {
-    int fds[2];
+/// A pipe for one of the child's output streams.
+PipeFds outputPipe() {
     // Close-on-exec: the child gets only the ends that the spawn actions place on 1 and 2.
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::system_category(), "pipe");
-    pipe.read.reset(fds[0]);
-    pipe.write.reset(fds[1]);
+    PipeFds pipe = makePipe(O_CLOEXEC);
     // Only our end reads without blocking; the child's end must block as any stdout does.
-    if (::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK) != 0)
+    const int readEnd = pipe.read.get();
+    if (::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) | O_NONBLOCK) != 0)
         throw std::system_error(errno, std::system_category(), "pipe");
+    return pipe;
 }
 
 class SpawnActions {
@@ -93,9 +89,8 @@ std::string NormaliseLineEnds(std::string text) {
 std::string RunAndCapture(const std::vector<std::string>& argv, MessagePump* pump) {
     if (argv.empty()) return "can not run \"\", " + std::system_category().message(ENOENT);
 
-    Pipe out, err;
-    makePipe(out);
-    makePipe(err);
+    PipeFds out = outputPipe();
+    PipeFds err = outputPipe();
 
     SpawnActions actions;
     posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);

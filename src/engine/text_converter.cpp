@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "common/private_temp.h"
 #include "common/state_folders.h"
+#include "common/trim.h"
 #include "engine/run_and_capture.h"
 
 #include <filesystem>
@@ -14,14 +15,6 @@ namespace fs = std::filesystem;
 namespace pictavo::engine {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && isBlank(text[begin])) ++begin;
-    while (end > begin && isBlank(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
 
 std::string fill(const std::string& format, const std::string& value) {
     std::string result = format;
@@ -57,7 +50,7 @@ std::string ConvertTextSource(const std::string& source, const std::string& html
             RunAndCapture({setup.converterProgram.empty() ? LocateConverterProgram() : setup.converterProgram, source,
                            html, "LOTUS32.CNV", "html32.cnv"},
                           setup.pump);
-        if (output.find("error") != std::string::npos) return trimmed(output);
+        if (output.find("error") != std::string::npos) return trimBlanks(output);
         if (fs::exists(html)) return {};
         if (output.empty()) {
             const std::string format = "call word conversion dll error, can't create destination html file=%s";

@@ -1,8 +1,8 @@
 #include "jobs/conversion_log.h"
 
 #include "common/atomic_file.h"
+#include "common/text_file.h"
 #include "common/version.h"
-#include "jobs/file_store.h"
 
 #include <cstdio>
 #include <exception>

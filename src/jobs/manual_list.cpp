@@ -61,7 +61,7 @@ FolderOptions ParseFolderOptionsText(std::string_view text) {
     }
     if (close == std::string_view::npos) close = rest.rfind(')');
     if (close == std::string_view::npos) return options;
-    options.masks = SplitFilter(rest.substr(0, close));
+    options.masks = discovery::SplitFilter(rest.substr(0, close));
     return options;
 }
 
@@ -73,7 +73,7 @@ std::string AddFoldersFilter(const std::string& typed) {
 }
 
 FolderOptions AddFoldersOptions(const std::string& typedFilter, const std::string& excludeWords) {
-    return {true, SplitFilter(AddFoldersFilter(typedFilter)), excludeWords};
+    return {true, discovery::SplitFilter(AddFoldersFilter(typedFilter)), excludeWords};
 }
 
 std::optional<size_t> ManualList::AddManualRow(bool checked, const std::string& path, const FolderOptions& folder,

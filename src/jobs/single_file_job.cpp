@@ -1,11 +1,11 @@
 #include "jobs/single_file_job.h"
 
+#include "common/file_in_use.h"
+
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <thread>
 #include <unistd.h>
 
 namespace pictavo::jobs {
@@ -22,12 +22,8 @@ bool ConvertOneFile(JobEnvironment& env, const std::string& source, const std::s
     }
 
     if (success && env.options.flags.deleteSourceAfterConversion) {
-        auto start = std::chrono::steady_clock::now();
-        while (env.fileInUse && env.fileInUse(source)) {
-            env.pump.processPendingMessages();
-            if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(SourceInUseWaitMs)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        // Deleted anyway once the wait ends, as when the other program holds on past the limit.
+        WaitWhileFileInUse(env.fileInUse, source, env.pump);
         if (unlink(source.c_str()) != 0) {
             std::string reason = std::strerror(errno);
             if (!errorText.empty()) errorText += ";";

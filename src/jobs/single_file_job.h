@@ -16,7 +16,4 @@ bool PrepareConversion(JobEnvironment& env);
 /// The engine's image settings for the image panel: percent sizes are negated.
 engine::ImageSettings imageSettingsFor(const ImageOptions& image);
 
-/// Longest wait for a source held open by another program before it is deleted anyway.
-inline constexpr int SourceInUseWaitMs = 300000;
-
 }  // namespace pictavo::jobs

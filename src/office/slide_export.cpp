@@ -3,6 +3,7 @@
 #include "office/office_uno.h"
 
 #include "common/private_temp.h"
+#include "common/unique_fd.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/document/XExporter.hpp>
@@ -33,22 +34,19 @@ sal_Int32 pixels(sal_Int32 hundredthsMm) {
 /// The office's BMP header names a file size that is not the file's (it counts four bytes a pixel
 /// for a 24-bit picture), and strict readers refuse such a picture; the header gets the real size.
 void correctBmpFileSize(const std::string& file) {
-    int fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
+    UniqueFd fd(::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) return;
     struct stat st {};
     unsigned char head[6];
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= UINT32_MAX &&
-        ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) && head[0] == 'B' && head[1] == 'M') {
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= UINT32_MAX &&
+        ::pread(fd.get(), head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) && head[0] == 'B' && head[1] == 'M') {
         const auto size = static_cast<std::uint32_t>(st.st_size);
         const unsigned char actual[4] = {static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
                                          static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24)};
         if (std::memcmp(head + 2, actual, sizeof actual) != 0 &&
-            ::pwrite(fd, actual, sizeof actual, 2) != static_cast<ssize_t>(sizeof actual)) {
-            ::close(fd);
+            ::pwrite(fd.get(), actual, sizeof actual, 2) != static_cast<ssize_t>(sizeof actual))
             throw AutomationError("Cannot correct the picture header of " + file + ": " + std::strerror(errno));
-        }
     }
-    ::close(fd);
 }
 
 const char* mediaType(const std::string& ext) {

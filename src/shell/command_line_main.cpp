@@ -3,18 +3,15 @@
 #include "common/console_ui.h"
 #include "common/locks.h"
 #include "common/state_folders.h"
-#include "common/version.h"
 #include "jobs/driver_converter.h"
 #include "jobs/discovery_file_finder.h"
 #include "shell/autostart.h"
+#include "shell/command_line_run.h"
 #include "shell/desktop_open.h"
-#include "shell/program_run.h"
+#include "shell/event_loop.h"
 #include "shell/tray_only_run.h"
-#include "watch/event_loop.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 namespace pictavo::shell {
@@ -34,12 +31,6 @@ std::string runningExecutable() {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? executableFolder() + "pictavo" : path.string();
-}
-
-bool hasDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
 }
 
 }  // namespace
@@ -90,9 +81,9 @@ int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& 
     SystemClock clock;
     ConsoleLogView view;
     jobs::DiscoveryFileFinder finder(&pump);
-    CommandLineRunParts parts{converter, finder, prompt, pump, clock, &view, openHelpFaq, stateFolder(),
-                              commandLineLockPath(), folderWatchLockPath(), Autostart::defaultEntryPath(),
-                              runningExecutable()};
+    RunParts parts{converter, finder, prompt, pump, clock, &view, openHelpFaq, stateFolder(),
+                   commandLineLockPath(), folderWatchLockPath(), Autostart::defaultEntryPath(),
+                   runningExecutable()};
     return runCommandLineProgram(arguments, parts);
 }
 
@@ -110,48 +101,15 @@ int trayOnlyMain(const automation::ServerRegistry& registry) {
     ConsoleLogView view;
     jobs::DiscoveryFileFinder finder(&loop);
     jobs::DriverConverter converter(registry, loop, prompt);
-    CommandLineRunParts parts{converter, finder, prompt, loop, clock, &view, openHelpFaq, stateFolder(),
-                              commandLineLockPath(), folderWatchLockPath(), Autostart::defaultEntryPath(),
-                              runningExecutable()};
+    RunParts parts{converter, finder, prompt, loop, clock, &view, openHelpFaq, stateFolder(),
+                   commandLineLockPath(), folderWatchLockPath(), Autostart::defaultEntryPath(),
+                   runningExecutable()};
     try {
         return runTrayOnlyProgram(parts, loop);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Error: %s\n", e.what());
         return 1;
     }
-}
-
-int programMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry) {
-    auto has = [&](const char* word) { return std::find(arguments.begin(), arguments.end(), word) != arguments.end(); };
-    if (has("--help")) {
-        std::fputs(usageText().c_str(), stdout);
-        return 0;
-    }
-    if (has("--version")) {
-        std::printf("%s%s\n", ProgramName, VersionText);
-        return 0;
-    }
-    switch (decideRunMode(arguments).mode) {
-    case RunMode::CommandLine:
-        try {
-            return commandLineMain(arguments, registry);
-        } catch (const std::exception& e) {
-            // Only the start-up itself (the state folder, the locks) can fail this way.
-            std::fprintf(stderr, "Error: %s\n", e.what());
-            return 1;
-        }
-    case RunMode::AutomationStart:
-        // Start-up ends before settings and formats; there is nothing to run.
-        return 0;
-    case RunMode::TrayOnly:
-        if (!hasDisplay()) return trayOnlyMain(registry);
-        break;
-    case RunMode::Interactive:
-        break;
-    }
-    std::fprintf(stderr, "%s%s: the desktop window is not part of this build; give a source to convert "
-                         "(see --help).\n", ProgramName, VersionText);
-    return 0;
 }
 
 }  // namespace pictavo::shell

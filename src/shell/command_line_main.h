@@ -22,8 +22,4 @@ int commandLineMain(const std::vector<std::string>& arguments, const automation:
 /// "/min" without a display: the watches run until SIGTERM or SIGINT.
 int trayOnlyMain(const automation::ServerRegistry& registry);
 
-/// The whole program without a desktop: --help, --version, then the mode the arguments ask for.
-/// Modes that need the desktop shell tell so on standard error.
-int programMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry);
-
 }  // namespace pictavo::shell

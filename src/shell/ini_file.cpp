@@ -1,12 +1,12 @@
 #include "shell/ini_file.h"
 
+#include "common/ascii_case.h"
 #include "common/atomic_file.h"
 #include "common/strict_int.h"
 #include "common/text_file.h"
+#include "common/trim.h"
 
-#include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <exception>
 #include <stdexcept>
 
 namespace pictavo::shell {
@@ -15,27 +15,9 @@ namespace {
 
 constexpr size_t MaxValueLength = 2047;
 
-std::string trim(const std::string& text) {
-    size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos) return {};
-    size_t end = text.find_last_not_of(" \t");
-    return text.substr(start, end - start + 1);
-}
-
-bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 /// The section name of a "[name]" line.
 std::optional<std::string> sectionOf(const std::string& line) {
-    std::string t = trim(line);
+    std::string t = trimBlanks(line);
     if (t.size() >= 2 && t.front() == '[' && t.back() == ']') return t.substr(1, t.size() - 2);
     return std::nullopt;
 }
@@ -44,27 +26,27 @@ std::optional<std::string> sectionOf(const std::string& line) {
 std::optional<std::string> keyOf(const std::string& line) {
     size_t eq = line.find('=');
     if (eq == std::string::npos || sectionOf(line)) return std::nullopt;
-    return trim(line.substr(0, eq));
+    return trimBlanks(line.substr(0, eq));
 }
 
 }  // namespace
 
 std::vector<std::string> IniFile::lines() const {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return splitLines(buffer.str());
+    try {
+        return readLines(path_);
+    } catch (const std::exception&) {
+        return {};  // a missing or unreadable store reads as empty
+    }
 }
 
 std::optional<std::string> IniFile::read(const std::string& section, const std::string& key) const {
     bool inSection = false;
     for (const auto& line : lines()) {
         if (auto name = sectionOf(line)) {
-            inSection = sameName(*name, section);
+            inSection = equalsIgnoringAsciiCase(*name, section);
         } else if (inSection) {
-            if (auto k = keyOf(line); k && sameName(*k, key)) {
-                std::string value = trim(line.substr(line.find('=') + 1));
+            if (auto k = keyOf(line); k && equalsIgnoringAsciiCase(*k, key)) {
+                std::string value = trimBlanks(line.substr(line.find('=') + 1));
                 if (value.size() > MaxValueLength) value.resize(MaxValueLength);
                 return value;
             }
@@ -76,7 +58,7 @@ std::optional<std::string> IniFile::read(const std::string& section, const std::
 bool IniFile::sectionHasKeys(const std::string& section) const {
     bool inSection = false;
     for (const auto& line : lines()) {
-        if (auto name = sectionOf(line)) inSection = sameName(*name, section);
+        if (auto name = sectionOf(line)) inSection = equalsIgnoringAsciiCase(*name, section);
         else if (inSection && keyOf(line)) return true;
     }
     return false;
@@ -122,19 +104,19 @@ void IniFile::write(const std::string& section, const std::vector<std::pair<std:
         for (size_t i = 0; i < all.size() && !done; ++i) {
             if (auto name = sectionOf(all[i])) {
                 if (inSection) break;
-                inSection = sameName(*name, section);
+                inSection = equalsIgnoringAsciiCase(*name, section);
                 if (inSection) {
                     sectionSeen = true;
                     insertAt = i + 1;
                 }
             } else if (inSection) {
-                if (auto k = keyOf(all[i]); k && sameName(*k, key)) {
+                if (auto k = keyOf(all[i]); k && equalsIgnoringAsciiCase(*k, key)) {
                     if (all[i] != newLine) {
                         all[i] = newLine;
                         changed = true;
                     }
                     done = true;
-                } else if (!trim(all[i]).empty()) {
+                } else if (!trimBlanks(all[i]).empty()) {
                     insertAt = i + 1;
                 }
             }
@@ -149,10 +131,8 @@ void IniFile::write(const std::string& section, const std::vector<std::pair<std:
     }
     // An unchanged file is not rewritten: each start applies every flag again.
     if (!changed) return;
-    std::string text;
-    for (const auto& line : all) text += line + "\r\n";
     try {
-        writeFileAtomically(path_, text);
+        writeFileAtomically(path_, joinCrLf(all));
     } catch (const std::exception&) {
         throw std::runtime_error("Unable to write to " + path_);
     }

@@ -9,7 +9,7 @@
 
 namespace pictavo::shell {
 
-RunCore::RunCore(CommandLineRunParts& parts, MessagePump& pump)
+RunCore::RunCore(RunParts& parts, MessagePump& pump)
     : log(parts.stateFolder, options.flags.createLogFile, parts.clock, parts.prompt, parts.view),
       env{options,
           formats,
@@ -34,8 +34,8 @@ int finishRun(RunCore& core, Settings& settings, jobs::Converter& converter) {
     }
     converter.ReleaseHost();
     core.log.SaveLogs();
+    // Nothing is left to flush: every settings write reached set.ini when it was made.
     const size_t errors = core.log.ErrorList().size();
-    settings.flush();
     return static_cast<int>(std::min<size_t>(errors, MaxExitCode));
 }
 

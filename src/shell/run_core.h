@@ -4,7 +4,7 @@
 #include "jobs/conversion_log.h"
 #include "jobs/job_environment.h"
 #include "jobs/option_state.h"
-#include "shell/program_run.h"
+#include "shell/run_parts.h"
 
 namespace pictavo::shell {
 
@@ -13,7 +13,7 @@ class Settings;
 /// What every run mode holds from start-up to shutdown: the option state, the format table, the
 /// day log (loaded) and the job environment over them.
 struct RunCore {
-    RunCore(CommandLineRunParts& parts, MessagePump& pump);
+    RunCore(RunParts& parts, MessagePump& pump);
     RunCore(const RunCore&) = delete;
     RunCore& operator=(const RunCore&) = delete;
 
@@ -24,7 +24,7 @@ struct RunCore {
 };
 
 /// The last steps of shutdown, once the watches are down: language stored, host released, logs
-/// saved, settings flushed. Returns the exit code: the error count, at most MaxExitCode.
+/// saved. Returns the exit code: the error count, at most MaxExitCode.
 int finishRun(RunCore& core, Settings& settings, jobs::Converter& converter);
 
 }  // namespace pictavo::shell

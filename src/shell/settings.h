@@ -48,8 +48,6 @@ public:
 
     IniFile& file() { return ini_; }
     bool opened() const { return opened_; }
-    /// Every write reaches the file at once; closing has nothing left to write.
-    void flush() {}
 
     static const char* keyOf(Flag flag);
     bool flagState(Flag flag) const;

@@ -4,14 +4,30 @@
 #include "engine/conversion_request.h"
 #include "shell/run_core.h"
 #include "shell/settings.h"
-#include "watch/watch_loop.h"
+#include "shell/shutdown_signals.h"
 #include "watch/watch_runtime.h"
 #include "watch/watcher_ini.h"
 
 namespace pictavo::shell {
 
-int runTrayOnlyProgram(CommandLineRunParts& parts, EventLoop& loop) {
-    watch::ShutdownSignals signals(loop);
+namespace {
+
+/// The message loop of a run without windows: the monitors' hand-offs, then the watch queue while
+/// the program is idle, until shutdown is requested.
+void runWatchLoop(watch::WatchRuntime& runtime, EventLoop& loop) {
+    while (!loop.shuttingDown()) {
+        bool done = false;
+        while (!done && !loop.shuttingDown()) runtime.ProcessWatchQueue(done);
+        if (loop.shuttingDown()) break;
+        // Nothing to do: sleep until a monitor hands something over or shutdown is requested.
+        loop.waitForWork(std::chrono::hours(1));
+    }
+}
+
+}  // namespace
+
+int runTrayOnlyProgram(RunParts& parts, EventLoop& loop) {
+    ShutdownSignals signals(loop);
     FileLock folderWatchLock = FileLock::acquire(parts.folderWatchLock, FileLock::Mode::Shared);
 
     RunCore core(parts, loop);
@@ -29,9 +45,10 @@ int runTrayOnlyProgram(CommandLineRunParts& parts, EventLoop& loop) {
     settings.LoadSettings();
     if (!formatError.empty()) parts.prompt.showMessage("Error", formatError, MessageIcon::Error);
 
-    watch::RunWatchLoop(runtime, loop);
+    runWatchLoop(runtime, loop);
 
-    // Shutdown, in the order of the desktop program.
+    // Shutdown in its fixed order: the watch list saved, the watches stopped and their queue dropped;
+    // then the host released and the logs saved; the lock last.
     runtime.Shutdown();
     const int exitCode = finishRun(core, settings, parts.converter);
     folderWatchLock.release();

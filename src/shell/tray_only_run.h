@@ -1,15 +1,16 @@
 #pragma once
 
-#include "shell/program_run.h"
-#include "watch/event_loop.h"
+#include "shell/event_loop.h"
+#include "shell/run_parts.h"
 
 namespace pictavo::shell {
 
 /// Runs the program with "/min" where no window system is available: no window and no tray icon,
 /// the watch list and settings loaded, the checked watches started when "Auto Start Watch When Run"
-/// is on, arriving files converted, until SIGTERM or SIGINT; then the shutdown order of the desktop
-/// program. Returns the exit code (the recorded errors, at most MaxExitCode). loop is the message
-/// loop (parts.pump is not used). The two signals are the run's own while it lasts.
-int runTrayOnlyProgram(CommandLineRunParts& parts, EventLoop& loop);
+/// is on, arriving files converted, until SIGTERM or SIGINT; then the watch list saved, the watches
+/// stopped, the host released and the logs saved. Returns the exit code (the recorded errors, at most
+/// MaxExitCode). loop is the message loop (parts.pump is not used). The two signals are the run's own
+/// while it lasts.
+int runTrayOnlyProgram(RunParts& parts, EventLoop& loop);
 
 }  // namespace pictavo::shell

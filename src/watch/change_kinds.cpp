@@ -2,7 +2,7 @@
 
 #include <sys/inotify.h>
 
-namespace pictavo {
+namespace pictavo::watch {
 
 std::uint32_t NotifyMaskOf(TNotifyFilters filters) {
     static constexpr std::uint32_t flags[] = {
@@ -25,4 +25,4 @@ std::uint32_t inotifyMaskFor(std::uint32_t changeMask) {
     return mask;
 }
 
-}  // namespace pictavo
+}  // namespace pictavo::watch

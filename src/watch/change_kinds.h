@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace pictavo {
+namespace pictavo::watch {
 
 /// The kind of one reported change: the action code of a change record minus one.
 enum class TFileOperation : int { Added = 0, Removed = 1, Modified = 2, Renamed = 3 };
@@ -38,8 +38,8 @@ private:
     std::uint8_t bits_ = 0;
 };
 
-/// Change mask bits in the classic directory-notification layout; the monitor's configuration
-/// speaks these, and they are mapped onto inotify below.
+/// Change mask bits, one per kind of change a watch can ask for (TNotifyFilter); the monitor's
+/// configuration speaks these, and they are mapped onto inotify below.
 namespace change_mask {
 inline constexpr std::uint32_t FileName = 0x001;
 inline constexpr std::uint32_t DirName = 0x002;
@@ -83,4 +83,4 @@ struct ChangeRecord {
     bool operator==(const ChangeRecord&) const = default;
 };
 
-}  // namespace pictavo
+}  // namespace pictavo::watch

@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-namespace pictavo {
+namespace pictavo::watch {
 
 TFileSystemWatcher::TFileSystemWatcher(MainThreadHandoff& mainThread) : mainThread_(mainThread) {}
 
@@ -71,4 +71,4 @@ void TFileSystemWatcher::StopMonitor() {
     thread_.reset();
 }
 
-}  // namespace pictavo
+}  // namespace pictavo::watch

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "common/main_thread.h"
 #include "watch/change_kinds.h"
-#include "watch/main_thread.h"
 #include "watch/shell_change_thread.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace pictavo {
+namespace pictavo::watch {
 
 /// Watches one folder, optionally with all its sub-folders, and reports every change whose file
 /// extension passes FileFilters to OnChange on the main thread. Active (one TShellChangeThread)
@@ -71,4 +71,4 @@ private:
     std::unique_ptr<TShellChangeThread> thread_;
 };
 
-}  // namespace pictavo
+}  // namespace pictavo::watch

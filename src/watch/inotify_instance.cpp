@@ -9,20 +9,20 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace pictavo {
+namespace pictavo::watch {
 
 InotifyInstance::InotifyInstance(std::size_t maxWatches)
     : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), maxWatches_(maxWatches) {
-    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "inotify_init1");
+    if (!fd_) throw std::system_error(errno, std::generic_category(), "inotify_init1");
 }
 
-InotifyInstance::~InotifyInstance() { ::close(fd_); }
+InotifyInstance::~InotifyInstance() = default;
 
 int InotifyInstance::addWatch(const std::string& folder, std::uint32_t mask) {
-    int wd = inotify_add_watch(fd_, folder.c_str(), mask | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK);
+    int wd = inotify_add_watch(fd_.get(), folder.c_str(), mask | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK);
     if (wd < 0) return -errno;
     if (!watches_.count(wd) && watches_.size() >= maxWatches_) {
-        inotify_rm_watch(fd_, wd);
+        inotify_rm_watch(fd_.get(), wd);
         return -ENOSPC;
     }
     watches_.insert(wd);
@@ -30,19 +30,17 @@ int InotifyInstance::addWatch(const std::string& folder, std::uint32_t mask) {
 }
 
 void InotifyInstance::removeWatch(int wd) {
-    inotify_rm_watch(fd_, wd);
+    inotify_rm_watch(fd_.get(), wd);
     watches_.erase(wd);
 }
 
 std::vector<WatchOps::Entry> InotifyInstance::list(const std::string& folder) {
     std::vector<Entry> entries;
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0) return entries;
-    DIR* dir = fdopendir(dirFd);
-    if (!dir) {
-        ::close(dirFd);
-        return entries;
-    }
+    UniqueFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dirFd) return entries;
+    DIR* dir = fdopendir(dirFd.get());
+    if (!dir) return entries;
+    dirFd.release();  // the listing owns it now
     while (dirent* e = readdir(dir)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         bool isFolder = e->d_type == DT_DIR;
@@ -60,7 +58,7 @@ bool InotifyInstance::read(std::vector<RawEvent>& out) {
     alignas(inotify_event) char buffer[4096];
     ssize_t got;
     do {
-        got = ::read(fd_, buffer, sizeof buffer);
+        got = ::read(fd_.get(), buffer, sizeof buffer);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) return false;
     for (char* p = buffer; p < buffer + got;) {
@@ -73,4 +71,4 @@ bool InotifyInstance::read(std::vector<RawEvent>& out) {
     return true;
 }
 
-}  // namespace pictavo
+}  // namespace pictavo::watch

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/unique_fd.h"
 #include "watch/inotify_tree.h"
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <set>
 #include <vector>
 
-namespace pictavo {
+namespace pictavo::watch {
 
 /// One inotify descriptor (non-blocking, closed on exec) and the kernel side of WatchOps.
 class InotifyInstance : public WatchOps {
@@ -19,7 +20,7 @@ public:
     InotifyInstance(const InotifyInstance&) = delete;
     InotifyInstance& operator=(const InotifyInstance&) = delete;
 
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     int addWatch(const std::string& folder, std::uint32_t mask) override;
     void removeWatch(int wd) override;
     std::vector<Entry> list(const std::string& folder) override;
@@ -27,9 +28,9 @@ public:
     bool read(std::vector<RawEvent>& out);
 
 private:
-    int fd_;
+    UniqueFd fd_;
     std::size_t maxWatches_;
     std::set<int> watches_;
 };
 
-}  // namespace pictavo
+}  // namespace pictavo::watch

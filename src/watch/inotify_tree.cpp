@@ -5,7 +5,7 @@
 #include <sys/inotify.h>
 #include <utility>
 
-namespace pictavo {
+namespace pictavo::watch {
 
 namespace {
 
@@ -153,4 +153,4 @@ std::optional<InotifyTree::Clock::time_point> InotifyTree::nextMoveDeadline() co
     return moves_.front().deadline;
 }
 
-}  // namespace pictavo
+}  // namespace pictavo::watch

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace pictavo {
+namespace pictavo::watch {
 
 /// What a watched tree needs from the kernel; InotifyInstance is the real one, tests give a fake.
 class WatchOps {
@@ -103,4 +103,4 @@ private:
     std::size_t overflows_ = 0;
 };
 
-}  // namespace pictavo
+}  // namespace pictavo::watch

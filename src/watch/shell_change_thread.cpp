@@ -3,6 +3,8 @@
 #include "common/ascii_case.h"
 
 #include "common/paths.h"
+#include "common/trim.h"
+#include "common/unique_fd.h"
 #include "watch/inotify_instance.h"
 
 #include <atomic>
@@ -14,7 +16,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace pictavo {
+namespace pictavo::watch {
 
 namespace {
 
@@ -36,14 +38,6 @@ int pollTimeout(std::chrono::milliseconds maxWait, std::optional<InotifyTree::Cl
 
 }  // namespace
 
-std::string trimName(const std::string& name) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    std::size_t begin = 0, end = name.size();
-    while (begin < end && blank(name[begin])) ++begin;
-    while (end > begin && blank(name[end - 1])) --end;
-    return name.substr(begin, end - begin);
-}
-
 bool passesFileFilter(const std::string& name, const std::string& filters) {
     std::string extension = lowerAscii(paths::extensionOf(name));
     if (!extension.empty() && lowerAscii(filters).find(extension) != std::string::npos) return true;
@@ -55,7 +49,7 @@ void walkChangeBatch(const std::vector<ChangeRecord>& batch,
     std::string newName, oldName;
     bool renamePending = false;
     for (const auto& record : batch) {
-        std::string name = trimName(record.name);
+        std::string name = trimBlanks(record.name);
         switch (record.action) {
         case change_action::Added:
         case change_action::Removed:
@@ -88,9 +82,8 @@ struct TShellChangeThread::Core {
           onTrouble(std::move(onTrouble_)),
           mainThread(mainThread_),
           wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-        if (wakeFd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+        if (!wakeFd) throw std::system_error(errno, std::generic_category(), "eventfd");
     }
-    ~Core() { ::close(wakeFd); }
 
     // Main thread only.
     TFileSystemWatcher* owner;
@@ -116,11 +109,11 @@ struct TShellChangeThread::Core {
     std::atomic<bool> terminated{false};
     std::atomic<bool> watchLimit{false};
     std::atomic<bool> troubleTold{false};
-    int wakeFd;
+    UniqueFd wakeFd;
 
     void wake() {
         std::uint64_t one = 1;
-        [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);
+        [[maybe_unused]] auto n = ::write(wakeFd.get(), &one, sizeof one);
     }
 
     bool stopping() {
@@ -172,11 +165,11 @@ struct TShellChangeThread::Core {
             if (stopRequested) return false;
             s = session;
         }
-        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {s ? s->kernel->fd() : -1, POLLIN, 0}};
+        pollfd fds[2] = {{wakeFd.get(), POLLIN, 0}, {s ? s->kernel->fd() : -1, POLLIN, 0}};
         int ready = ::poll(fds, s ? 2 : 1, pollTimeout(maxWait, s ? s->tree->nextMoveDeadline() : std::nullopt));
         if (ready > 0 && (fds[0].revents & POLLIN)) {
             std::uint64_t count;
-            [[maybe_unused]] auto n = ::read(wakeFd, &count, sizeof count);
+            [[maybe_unused]] auto n = ::read(wakeFd.get(), &count, sizeof count);
         }
         if (!s) return false;
         {
@@ -305,4 +298,4 @@ bool TShellChangeThread::watching() const {
 
 bool TShellChangeThread::watchLimitReached() const { return core_->watchLimit; }
 
-}  // namespace pictavo
+}  // namespace pictavo::watch

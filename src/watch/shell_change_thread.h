@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/main_thread.h"
 #include "watch/change_kinds.h"
-#include "watch/main_thread.h"
 
 #include <chrono>
 #include <memory>
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace pictavo {
+namespace pictavo::watch {
 
 /// The worker of one active TFileSystemWatcher: waits for inotify events of the watched tree and
 /// hands each batch to the main thread, where DeliverChanges reports it; it waits until that ran.
@@ -60,11 +60,8 @@ void walkChangeBatch(const std::vector<ChangeRecord>& batch,
                      const std::function<void(TFileOperation, const std::string& newName,
                                               const std::string& oldName)>& report);
 
-/// Leading and trailing blanks and control characters removed.
-std::string trimName(const std::string& name);
-
 /// The extension test of the monitor: the lower-cased extension of name occurs in the lower-cased
 /// filter text, or the filter text is empty or exactly "*.*".
 bool passesFileFilter(const std::string& name, const std::string& filters);
 
-}  // namespace pictavo
+}  // namespace pictavo::watch

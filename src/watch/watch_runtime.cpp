@@ -11,7 +11,6 @@
 #include "watch/watcher_ini.h"
 
 #include <exception>
-#include <thread>
 
 namespace pictavo::watch {
 
@@ -128,13 +127,7 @@ void WatchRuntime::ProcessWatchedFile(const std::string& path, std::uint64_t wat
     if (!excludeWords.empty() && finder_.MatchesExcludeWords(lowerAscii(path), lowerAscii(excludeWords))) return;
 
     // Until the writer (a copy, a scanner, a download) has closed the file; polled, not spun.
-    auto start = std::chrono::steady_clock::now();
-    while (env_.fileInUse && env_.fileInUse(path)) {
-        env_.pump.processPendingMessages();
-        if (env_.pump.shuttingDown()) return;
-        if (std::chrono::steady_clock::now() - start >= fileInUseLimit) break;
-        std::this_thread::sleep_for(FileInUsePoll);
-    }
+    if (!WaitWhileFileInUse(env_.fileInUse, path, env_.pump, fileInUseLimit)) return;
     ConvertWatchedFile(path, watch);
     env_.log.SaveLogs();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "common/file_in_use.h"
+#include "common/main_thread.h"
 #include "jobs/batch_runner.h"
 #include "jobs/job_environment.h"
 #include "jobs/row_set.h"
-#include "watch/main_thread.h"
 #include "watch/watch_dialog.h"
 #include "watch/watch_list.h"
 
@@ -34,10 +35,6 @@ public:
 /// when the program is idle, every file they report.
 class WatchRuntime {
 public:
-    /// Longest wait for a reported file that another program still holds open.
-    static constexpr std::chrono::milliseconds FileInUseLimit{300000};
-    static constexpr std::chrono::milliseconds FileInUsePoll{50};
-
     WatchRuntime(jobs::JobEnvironment& env, WatchList& list, jobs::FileFinder& finder, MainThreadHandoff& mainThread,
                  std::string iniPath, WatchTray* tray = nullptr);
     ~WatchRuntime();

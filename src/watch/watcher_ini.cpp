@@ -1,10 +1,9 @@
 #include "watch/watcher_ini.h"
 
 #include "common/ascii_case.h"
-
 #include "common/atomic_file.h"
 #include "common/strict_int.h"
-#include "jobs/file_store.h"
+#include "common/text_file.h"
 
 #include <exception>
 
@@ -33,7 +32,7 @@ std::vector<std::string> WatchListLines(const WatchList& list) {
 
 void SaveWatchList(const std::string& path, const WatchList& list) {
     try {
-        writeFileAtomically(path, jobs::joinCrLf(WatchListLines(list)));
+        writeFileAtomically(path, joinCrLf(WatchListLines(list)));
     } catch (const std::exception&) {
         // A read-only state folder must not disturb the user; the old file stays as it was.
     }
@@ -42,7 +41,7 @@ void SaveWatchList(const std::string& path, const WatchList& list) {
 void LoadWatchList(const std::string& path, WatchList& list) {
     std::vector<std::string> lines;
     try {
-        lines = jobs::readLines(path);
+        lines = readLines(path);
     } catch (const std::exception&) {
         return;
     }

@@ -1,3 +1,4 @@
+#include "common/unique_fd.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -11,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace pictavo {
+namespace pictavo::app {
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,10 +42,10 @@ struct ExecutableTest : ::testing::Test {
         if (pid == 0) {
             for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
             if (chdir(work.path().c_str()) != 0) _exit(127);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(o, 1);
-            dup2(e, 2);
+            UniqueFd o(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+            UniqueFd e(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+            dup2(o.get(), 1);
+            dup2(e.get(), 2);
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -235,4 +236,4 @@ TEST_F(ExecutableTest, RunsStartedTogetherFinishOneAfterTheOther) {
 }
 
 }  // namespace
-}  // namespace pictavo
+}  // namespace pictavo::app

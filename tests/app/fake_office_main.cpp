@@ -5,7 +5,7 @@
 // "open <pid>", waits PICTAVO_TEST_OPEN_MS milliseconds and appends "done <pid>".
 // PICTAVO_TEST_NOT_INSTALLED (any value) makes the presentation program one that cannot be started.
 
-#include "shell/command_line_main.h"
+#include "app/program_main.h"
 #include "support/fake_presentation_program.h"
 
 #include <chrono>
@@ -39,5 +39,5 @@ int main(int argc, char** argv) {
         trace("done");
         return true;
     });
-    return pictavo::shell::programMain(arguments, registry);
+    return pictavo::app::programMain(arguments, registry);
 }

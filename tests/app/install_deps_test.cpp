@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace pictavo {
+namespace pictavo::app {
 namespace {
 
 using test::readFile;
@@ -106,4 +106,4 @@ TEST(InstallDeps, SilentWhenAllPresentAndClearWhenAPackageCannotBeHad) {
 }
 
 }  // namespace
-}  // namespace pictavo
+}  // namespace pictavo::app

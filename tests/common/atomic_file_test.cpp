@@ -3,6 +3,7 @@
 #include "support/temp_dir.h"
 
 #include <dirent.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -38,12 +39,9 @@ TEST(AtomicFile, CreatesAndReplacesWithoutLeavingTemporaries) {
 TEST(AtomicFile, FailureKeepsTheOldContentAndExplains) {
     test::TempDir dir;
     const std::string missingFolder = dir.path() + "nowhere/watcher.ini";
-    try {
-        writeFileAtomically(missingFolder, "x");
-        FAIL() << "no error";
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot write \"" + missingFolder + "\": No such file or directory");
-    }
+    EXPECT_THAT([&] { writeFileAtomically(missingFolder, "x"); },
+                testing::ThrowsMessage<std::system_error>(
+                    testing::StrEq("Cannot write \"" + missingFolder + "\": No such file or directory")));
 
     // A folder in the way of the rename: the write fails and nothing else changes.
     const std::string blocked = dir.folder("01.log");

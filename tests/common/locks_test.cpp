@@ -1,5 +1,6 @@
 #include "common/locks.h"
 
+#include "common/unique_fd.h"
 #include "support/temp_dir.h"
 
 #include <cstdlib>
@@ -33,22 +34,19 @@ TEST(FileLock, ExclusiveExcludesEveryoneSharedOnlyTheExclusive) {
 TEST(FileLock, ReleasedWhenTheHolderDies) {
     TempDir dir;
     std::string path = dir.path() + "run.lock";
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
+    PipeFds ready = makePipe();
     pid_t child = fork();
     if (child == 0) {
         FileLock held = FileLock::acquire(path, FileLock::Mode::Exclusive);
         char c = 'x';
-        (void)!write(ready[1], &c, 1);
+        (void)!write(ready.write.get(), &c, 1);
         _exit(0);  // dies holding the lock
     }
     char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(read(ready.read.get(), &c, 1), 1);
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(FileLock::acquire(path, FileLock::Mode::Exclusive).held());
-    close(ready[0]);
-    close(ready[1]);
 }
 
 TEST(FileLock, RefusesASymlinkInTheLockFilesPlace) {

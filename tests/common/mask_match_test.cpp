@@ -1,5 +1,6 @@
 #include "common/mask_match.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -72,12 +73,8 @@ class MaskInvalid : public testing::TestWithParam<InvalidCase> {};
 
 TEST_P(MaskInvalid, RaisesMessageWithPosition) {
     const InvalidCase& c = GetParam();
-    try {
-        MatchesMask("anything", c.mask);
-        FAIL() << "no error for " << c.mask;
-    } catch (const MaskError& e) {
-        EXPECT_STREQ(e.what(), c.message);
-    }
+    EXPECT_THAT([&] { MatchesMask("anything", c.mask); }, testing::ThrowsMessage<MaskError>(testing::StrEq(c.message)))
+        << c.mask;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MaskInvalid, testing::Values(
@@ -105,18 +102,10 @@ TEST(MaskLimits, ThirtyStarPartsAreTheMost) {
     EXPECT_FALSE(MatchesMask(std::string(29, 'a'), starParts(30, false)));
     std::string mask = starParts(31, false);
     EXPECT_THROW(MatchesMask("a", mask), MaskError);
-    try {
-        MatchesMask("a", starParts(30, true));
-        FAIL();
-    } catch (const MaskError& e) {
-        EXPECT_EQ(std::string(e.what()), "'" + starParts(30, true) + "' is an invalid mask at (62)");
-    }
-    try {
-        MatchesMask("a", mask);
-        FAIL();
-    } catch (const MaskError& e) {
-        EXPECT_EQ(std::string(e.what()), "'" + mask + "' is an invalid mask at (62)");
-    }
+    EXPECT_THAT([] { MatchesMask("a", starParts(30, true)); },
+                testing::ThrowsMessage<MaskError>(testing::StrEq("'" + starParts(30, true) + "' is an invalid mask at (62)")));
+    EXPECT_THAT([&] { MatchesMask("a", mask); },
+                testing::ThrowsMessage<MaskError>(testing::StrEq("'" + mask + "' is an invalid mask at (62)")));
     EXPECT_NO_THROW(MatchesMask("a", "**********************************************a"));  // one part
 }
 

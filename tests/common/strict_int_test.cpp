@@ -1,5 +1,6 @@
 #include "common/strict_int.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -14,16 +15,13 @@ TEST(StrToInt, AcceptsSignedDecimalWithinRange) {
     EXPECT_EQ(StrToInt("-2147483648"), -2147483647 - 1);
 }
 
-TEST(StrToInt, RejectsEverythingElseWithThePlatformMessage) {
+TEST(StrToInt, RejectsEverythingElseNamingTheValue) {
     for (const char* bad : {"", " 1", "1 ", "1.0", "0x10", "$10", "abc", "-", "+", "+-1", "--1", "2147483648",
                             "-2147483649", "1e3", "\xD9\xA1"}) {
         EXPECT_FALSE(TryStrToInt(bad).has_value()) << bad;
-        try {
-            StrToInt(bad);
-            ADD_FAILURE() << "accepted " << bad;
-        } catch (const ConvertError& e) {
-            EXPECT_EQ(std::string(e.what()), "'" + std::string(bad) + "' is not a valid integer value");
-        }
+        EXPECT_THAT([&] { StrToInt(bad); }, testing::ThrowsMessage<ConvertError>(testing::StrEq(
+                                                "'" + std::string(bad) + "' is not a valid integer value")))
+            << bad;
     }
 }
 

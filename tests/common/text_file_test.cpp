@@ -2,6 +2,7 @@
 
 #include "support/temp_dir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <system_error>
 
@@ -29,14 +30,28 @@ TEST(TextFile, SkipsOneLeadingByteOrderMarkAndKeepsTheRestByteForByte) {
 TEST(TextFile, UnreadableFileGivesAnErrorNamingIt) {
     test::TempDir dir;
     const std::string missing = dir.path() + "missing.txt";
-    try {
-        readTextFileSkippingBom(missing);
-        FAIL() << "no error";
-    } catch (const std::system_error& e) {
-        EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
-        EXPECT_EQ(e.code().value(), ENOENT);
+    const auto errorNumber = [](const std::system_error& e) { return e.code().value(); };
+    for (const auto& reader : {readTextFile, readTextFileSkippingBom}) {
+        EXPECT_THAT([&] { reader(missing); }, testing::ThrowsMessage<std::system_error>(testing::HasSubstr(missing)));
+        EXPECT_THAT([&] { reader(missing); }, testing::Throws<std::system_error>(testing::ResultOf(errorNumber, ENOENT)));
+        EXPECT_THROW(reader(dir.path()), std::system_error);  // a folder
     }
-    EXPECT_THROW(readTextFileSkippingBom(dir.path()), std::system_error);  // a folder
+    EXPECT_THAT([&] { readLines(missing); }, testing::ThrowsMessage<std::system_error>(testing::HasSubstr(missing)));
+}
+
+TEST(TextLines, EveryKindOfLineEndCutsAndCrLfJoins) {
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"a\r\n", {"a"}},
+        {"a\n\n", {"a", ""}},
+        {"\r\r\n", {"", ""}},
+        {"", {}},
+    };
+    for (const auto& [text, lines] : cases) EXPECT_EQ(splitLines(text), lines) << testing::PrintToString(text);
+    EXPECT_EQ(joinCrLf({"a", "", "b"}), "a\r\n\r\nb\r\n");
+    // A file's lines keep a byte-order mark: the files read this way are the program's own.
+    test::TempDir dir;
+    EXPECT_EQ(readLines(dir.file("13.log", "\xEF\xBB\xBFx\r\ny")), (std::vector<std::string>{"\xEF\xBB\xBFx", "y"}));
 }
 
 }  // namespace

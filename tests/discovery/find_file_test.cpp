@@ -1,7 +1,9 @@
 #include "discovery/find_file.h"
 
 #include "common/mask_match.h"
+#include "common/unique_fd.h"
 #include "support/fake_folder_browser.h"
+#include "support/fake_ui_host.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -16,7 +18,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace pictavo {
+namespace pictavo::discovery {
 namespace {
 
 using test::TempDir;
@@ -40,37 +42,28 @@ std::string joined(const std::vector<std::string>& items) {
 std::string runUnprivileged(const TempDir& dir, const std::function<std::string()>& body) {
     if (::geteuid() != 0) return body();
     ::chmod(dir.path().c_str(), 0777);
-    int fds[2];
-    if (::pipe(fds) != 0) return "pipe failed";
+    PipeFds channel = makePipe();
     pid_t pid = ::fork();
     if (pid == 0) {
-        ::close(fds[0]);
+        channel.read.reset();
         if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
             ::setresuid(65534, 65534, 65534) != 0)
             ::_exit(3);
         std::string out = body();
-        ssize_t ignored = ::write(fds[1], out.data(), out.size());
+        ssize_t ignored = ::write(channel.write.get(), out.data(), out.size());
         (void)ignored;
         ::_exit(0);
     }
-    ::close(fds[1]);
+    channel.write.reset();
     std::string out;
     char buffer[4096];
     ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
+    while ((n = ::read(channel.read.get(), buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
     return out;
 }
-
-class CountingPump : public MessagePump {
-public:
-    void processPendingMessages() override { ++calls; }
-    bool shuttingDown() const override { return false; }
-    int calls = 0;
-};
 
 TEST(FindFile, MatchesPatternsIgnoringCaseAndSortsEachFolder) {
     TempDir dir;
@@ -413,10 +406,9 @@ TEST(FindFile, NamesThatAreNotUtf8StayByteForByte) {
 TEST(FindFile, SizesAddUpInSixtyFourBits) {
     TempDir dir;
     for (const char* name : {"big1.ppt", "big2.ppt"}) {
-        int fd = ::open((dir.path() + name).c_str(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, 3LL << 30), 0);  // sparse, takes no room
-        ::close(fd);
+        UniqueFd fd(::open((dir.path() + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        ASSERT_TRUE(fd);
+        ASSERT_EQ(::ftruncate(fd.get(), 3LL << 30), 0);  // sparse, takes no room
     }
     dir.file("small.ppt", "12345");
     ThhFindFile f;
@@ -431,9 +423,8 @@ TEST(FindFile, ManyEntriesInOneFolder) {
     TempDir dir;
     constexpr int count = 66000;  // more than a 16-bit count holds
     for (int i = 0; i < count; ++i) {
-        int fd = ::open((dir.path() + "f" + std::to_string(i) + ".ppt").c_str(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
+        UniqueFd fd(::open((dir.path() + "f" + std::to_string(i) + ".ppt").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        ASSERT_TRUE(fd);
     }
     ThhFindFile f;
     f.Directory = dir.path();
@@ -464,17 +455,17 @@ TEST(FindFile, KeepsMessagesFlowingWhereWordsRejectAndWhileCollecting) {
     dir.file("old_1.ppt");
     dir.file("old_2.ppt");
     dir.file("new.ppt");
-    CountingPump pump;
+    test::FakeMessagePump pump;
     ThhFindFile f(&pump);
     f.Directory = dir.path();
     f.Filter = "*.ppt";
     f.ExcludeWords = "old_";
     f.Execute();
-    EXPECT_EQ(pump.calls, 2);
-    pump.calls = 0;
+    EXPECT_EQ(pump.processed, 2);
+    pump.processed = 0;
     f.Recurse = true;
     f.Execute();
-    EXPECT_EQ(pump.calls, 2 + 5);  // plus one per entry collected: ".", "..", three files
+    EXPECT_EQ(pump.processed, 2 + 5);  // plus one per entry collected: ".", "..", three files
 }
 
 struct WordsCase {
@@ -551,4 +542,4 @@ TEST(FindFilesInFolder, BrowsesForTheFolder) {
 }
 
 }  // namespace
-}  // namespace pictavo
+}  // namespace pictavo::discovery

@@ -368,9 +368,9 @@ TEST_F(ConversionDriverTest, ResultLineThatCannotBeWrittenIsShownAndTheConversio
     std::signal(SIGXFSZ, previous);
 
     EXPECT_TRUE(ok) << error;
-    ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_EQ(prompt.shown[0].caption, "Pictavo");
-    EXPECT_EQ(prompt.shown[0].text, std::strerror(EFBIG));
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_EQ(prompt.boxes[0].caption, "Pictavo");
+    EXPECT_EQ(prompt.boxes[0].text, std::strerror(EFBIG));
 }
 
 TEST_F(ConversionDriverTest, ResultFileIsNotWrittenThroughAPlantedLink) {
@@ -379,7 +379,7 @@ TEST_F(ConversionDriverTest, ResultFileIsNotWrittenThroughAPlantedLink) {
     fs::create_symlink(victim, out + "deck/deck.log");
     ASSERT_TRUE(convert(doc("deck.ppt"), out + "deck.jpg")) << error;
     EXPECT_EQ(readFile(victim), "precious");
-    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_TRUE(prompt.boxes.empty());
 }
 
 TEST_F(ConversionDriverTest, StaleDestinationFileIsDeletedBeforeTheExport) {

@@ -1,6 +1,7 @@
 #include "engine/conversion_request.h"
 
 #include "common/strict_int.h"
+#include "support/fake_ui_host.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,19 +12,7 @@ namespace {
 
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
-
-class RecordingPrompt : public UserPrompt {
-public:
-    struct Box {
-        std::string caption, text;
-        MessageIcon icon;
-    };
-    void showMessage(const std::string& caption, const std::string& text, MessageIcon icon) override {
-        boxes.push_back({caption, text, icon});
-    }
-    bool askYesNo(const std::string&, const std::string&, bool defaultYes) override { return defaultYes; }
-    std::vector<Box> boxes;
-};
+using test::FakeUserPrompt;
 
 TEST(ConvertOptions, DelimiterOnlyBlockReadsAsDefaults) {
     const std::string block = "\r\ntextdelimit=-1\r\n";
@@ -73,7 +62,7 @@ TEST(FormatTable, HoldsTheThreeFormatsInOrder) {
     EXPECT_EQ(FormatCodeAt(table, 0), "17");
     EXPECT_EQ(FormatCodeAt(table, 1), "19");
     EXPECT_EQ(FormatCodeAt(table, 2), "16");
-    RecordingPrompt prompt;
+    FakeUserPrompt prompt;
     EXPECT_EQ(FormatExtensionAt(table, 0, prompt), ".jpg");
     EXPECT_EQ(FormatExtensionAt(table, 1, prompt), ".bmp");
     EXPECT_EQ(FormatExtensionAt(table, 2, prompt), ".gif");
@@ -89,7 +78,7 @@ TEST(FormatTable, IndexOutsideTheTable) {
         EXPECT_THAT([&] { FormatCodeAt(table, index); },
                     ThrowsMessage<std::out_of_range>(StrEq("List index out of bounds (" + std::to_string(index) + ")")));
     }
-    RecordingPrompt prompt;
+    FakeUserPrompt prompt;
     EXPECT_EQ(FormatExtensionAt(table, 3, prompt), "");
     ASSERT_EQ(prompt.boxes.size(), 1u);
     EXPECT_EQ(prompt.boxes[0].text, "Destination file format 3 does not exist!");

@@ -1,6 +1,6 @@
 #include "engine/run_and_capture.h"
 #include "engine/text_converter.h"
-#include "common/ui_host.h"
+#include "support/fake_ui_host.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -82,24 +82,15 @@ TEST(RunAndCapture, ReturnsOnceAChildHasClosedBothStreams) {
     EXPECT_EQ(RunAndCapture({"sh", "-c", "echo before; exec >&- 2>&-; sleep 0.2"}), "before\r\n");
 }
 
-class CountingPump : public MessagePump {
-public:
-    void processPendingMessages() override { ++calls; }
-    bool shuttingDown() const override { return false; }
-    int calls = 0;
-};
-
 TEST(RunAndCapture, KeepsProcessingMessagesWhileTheChildRuns) {
-    CountingPump pump;
+    test::FakeMessagePump pump;
     EXPECT_EQ(RunAndCapture({"sh", "-c", "sleep 0.05; echo done"}, &pump), "done\r\n");
-    EXPECT_GT(pump.calls, 0);
+    EXPECT_GT(pump.processed, 0);
 }
 
 TEST(RunAndCapture, StopsWaitingWhenTheProgramShutsDown) {
-    struct ShuttingDown : MessagePump {
-        void processPendingMessages() override {}
-        bool shuttingDown() const override { return true; }
-    } pump;
+    test::FakeMessagePump pump;
+    pump.shutdown = true;
     EXPECT_EQ(RunAndCapture({"sh", "-c", "sleep 2; echo late"}, &pump), "");
 }
 

@@ -1,4 +1,5 @@
-#include "jobs_fixture.h"
+#include "jobs/discovery_file_finder.h"
+#include "support/jobs_fixture.h"
 
 #include <algorithm>
 #include <filesystem>

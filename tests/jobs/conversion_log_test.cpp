@@ -2,7 +2,8 @@
 #include "jobs/convert_options.h"
 #include "engine/conversion_request.h"
 
-#include "job_test_support.h"
+#include "support/fake_ui_host.h"
+#include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>
@@ -13,16 +14,16 @@
 namespace pictavo::jobs {
 namespace {
 
+using test::FakeUserPrompt;
 using test::FixedClock;
 using test::readFile;
-using test::RecordingPrompt;
 using test::TempDir;
 
 struct LogFixture : ::testing::Test {
     TempDir dir;
     bool createLogFile = true;
     FixedClock clock{2024, 12, 13, 9, 5, 7};
-    RecordingPrompt prompt;
+    FakeUserPrompt prompt;
     ConversionLog log{dir.path(), createLogFile, clock, prompt};
 
     void setChangeTime(const std::string& path, int year, int month, int day) {

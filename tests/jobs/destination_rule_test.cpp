@@ -1,6 +1,7 @@
 #include "jobs/destination_rule.h"
 
-#include "job_test_support.h"
+#include "support/fake_ui_host.h"
+#include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>
@@ -11,15 +12,15 @@ namespace pictavo::jobs {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FakeUserPrompt;
 using test::FixedClock;
-using test::RecordingPrompt;
 using test::TempDir;
 
 /// Runs each test inside a fresh folder that plays the part of the drives of the worked examples.
 struct RuleFixture : ::testing::Test {
     TempDir dir;
     FixedClock clock{2024, 12, 13, 9, 5, 7};
-    RecordingPrompt prompt;
+    FakeUserPrompt prompt;
     std::string source;
     fs::path previous = fs::current_path();
 

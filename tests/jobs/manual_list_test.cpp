@@ -1,6 +1,7 @@
 #include "jobs/manual_list.h"
 
-#include "job_test_support.h"
+#include "support/fake_ui_host.h"
+#include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,12 @@
 namespace pictavo::jobs {
 namespace {
 
-using test::RecordingPrompt;
+using test::FakeUserPrompt;
 using test::TempDir;
 
 struct ManualListTest : ::testing::Test {
     TempDir dir;
-    RecordingPrompt prompt;
+    FakeUserPrompt prompt;
     ManualList list{{prompt, [](const std::string& path) { return "kind of " + path.substr(path.size() - 3); },
                      [](TimePoint) { return std::string("12/13/2024  09:05"); }}};
 

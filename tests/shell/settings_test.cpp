@@ -1,9 +1,10 @@
 #include "shell/ini_file.h"
 #include "shell/settings.h"
 
-#include "../jobs/jobs_fixture.h"
+#include "support/jobs_fixture.h"
 
 #include <filesystem>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace pictavo::shell {
@@ -115,11 +116,8 @@ TEST_F(SettingsTest, UnwritableStoreStopsTheLoadSilentlyAndRefusesUserChanges) {
     locked.LoadSettings();
     EXPECT_TRUE(watchStarts.empty());
     EXPECT_THROW(locked.applyFlag(Flag::CreateLogFile, false), std::runtime_error);
-    try {
-        locked.selectFormat(1);
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + blocked);
-    }
+    EXPECT_THAT([&] { locked.selectFormat(1); },
+                ::testing::ThrowsMessage<std::runtime_error>(::testing::StrEq("Unable to write to " + blocked)));
 }
 
 TEST(IniFileValues, LongStringsAreCutAndNumbersReadAsTheStoreReadsThem) {

@@ -6,8 +6,10 @@
 #include "jobs/converter.h"
 
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace pictavo::test {
@@ -16,6 +18,8 @@ class FakeConverter : public jobs::Converter {
 public:
     struct Call {
         std::string source, destination, formatCode, options;
+        /// The source's size when its conversion started; -1 when it did not exist.
+        long sourceSize = -1;
     };
 
     void SetImageSettings(const engine::ImageSettings& settings) override { image = settings; ++imageHandOvers; }
@@ -30,7 +34,10 @@ public:
     /// A source whose name holds "fail" fails with "broken deck"; one with "throw" raises.
     bool ConvertDocument(const std::string& source, const std::string& destination, const std::string& formatCode,
                          const std::string& options, std::string& errorText) override {
-        calls.push_back({source, destination, formatCode, options});
+        struct stat st {};
+        const long size = ::stat(source.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+        if (during) during();
+        calls.push_back({source, destination, formatCode, options, size});
         if (source.find("throw") != std::string::npos) throw std::runtime_error("'x' is not a valid integer value");
         if (source.find("fail") != std::string::npos) {
             errorText = "broken deck";
@@ -42,6 +49,8 @@ public:
     }
     void ReleaseHost() override { ++releaseCalls; }
 
+    /// Runs inside every conversion, before it is recorded: a test acts in the middle of one.
+    std::function<void()> during;
     std::vector<Call> calls;
     engine::ImageSettings image;
     int imageHandOvers = 0;

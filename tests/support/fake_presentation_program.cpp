@@ -1,5 +1,7 @@
 #include "support/fake_presentation_program.h"
 
+#include "common/text_file.h"
+#include "common/trim.h"
 #include "support/fake_bmp.h"
 
 #include <algorithm>
@@ -39,24 +41,6 @@ std::string describe(const std::string& object, const std::string& member, const
     }
     if (!args.empty()) out += "(" + args + ")";
     return out;
-}
-
-std::vector<std::string> readLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string trim(std::string s) {
-    auto notBlank = [](unsigned char c) { return !std::isspace(c); };
-    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notBlank));
-    s.erase(std::find_if(s.rbegin(), s.rend(), notBlank).base(), s.end());
-    return s;
 }
 
 /// Base of the fake's objects: every member first checks that its program instance still runs.
@@ -140,13 +124,13 @@ struct FakePresentationProgram::Presentation : FakeObject {
         for (const auto& module : modules) {
             bool defined = false;
             for (const auto& line : module.lines)
-                if (automation::sameMember(trim(line), "Sub " + name + "()")) defined = true;
+                if (automation::sameMember(trimBlanks(line), "Sub " + name + "()")) defined = true;
             if (!defined) continue;
             for (const auto& line : module.lines) {
                 for (const char* action : {"' raise ", "' title "}) {
                     std::string prefix = action + name + ":";
                     if (line.rfind(prefix, 0) != 0) continue;
-                    std::string value = trim(line.substr(prefix.size()));
+                    std::string value = trimBlanks(line.substr(prefix.size()));
                     if (std::string(action) == "' raise ") throw AutomationError(value);
                     title = value;
                 }
@@ -319,7 +303,7 @@ FakePresentationProgram::Presentation::Presentation(std::weak_ptr<FakePresentati
     for (const auto& line : readLines(path)) {
         auto eq = line.find('=');
         if (eq == std::string::npos) continue;
-        fields.emplace_back(trim(line.substr(0, eq)), line.substr(eq + 1));
+        fields.emplace_back(trimBlanks(line.substr(0, eq)), line.substr(eq + 1));
     }
     title = field("title");
 

@@ -22,23 +22,28 @@ public:
     std::function<void()> onProcess;
 };
 
-/// Records every box and answers questions with their default button.
+/// Records every box and question; answers questions from answers, first to last, and with their
+/// default button once those are used up.
 class FakeUserPrompt : public UserPrompt {
 public:
-    struct Shown {
+    struct Box {
         std::string caption;
         std::string text;
         MessageIcon icon;
     };
     void showMessage(const std::string& caption, const std::string& text, MessageIcon icon) override {
-        shown.push_back({caption, text, icon});
+        boxes.push_back({caption, text, icon});
     }
     bool askYesNo(const std::string& caption, const std::string& text, bool defaultYes) override {
-        shown.push_back({caption, text, MessageIcon::Question});
-        return defaultYes;
+        boxes.push_back({caption, text, MessageIcon::Question});
+        if (answers.empty()) return defaultYes;
+        const bool answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
     }
 
-    std::vector<Shown> shown;
+    std::vector<Box> boxes;
+    std::vector<bool> answers;
 };
 
 }  // namespace pictavo::test

@@ -1,6 +1,7 @@
-#include "watch/event_loop.h"
 #include "watch/file_system_watcher.h"
 
+#include "shell/event_loop.h"
+#include "support/inline_handoff.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -11,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace pictavo {
+namespace pictavo::watch {
 namespace {
 
 using namespace std::chrono_literals;
@@ -44,11 +45,6 @@ struct Recorder {
     }
 };
 
-/// Runs each batch at once on the calling thread, so that a test can drive the monitor loop by hand.
-struct InlineHandoff : MainThreadHandoff {
-    void post(std::function<void()> task) override { task(); }
-};
-
 void rename(const std::string& from, const std::string& to) { std::filesystem::rename(from, to); }
 
 TEST(FileFilter, ExtensionIsASubstringOfTheFilterText) {
@@ -78,7 +74,7 @@ TEST(ChangeBatch, RenamePairsAndTheOldNameStayForTheBatch) {
 }
 
 TEST(FileSystemWatcher, DefaultsAndStartOnlyWithHandlerAndActived) {
-    EventLoop loop;
+    shell::EventLoop loop;
     TFileSystemWatcher watcher(loop);
     EXPECT_FALSE(watcher.Actived());
     EXPECT_EQ(watcher.WatchedDir(), "/");
@@ -120,7 +116,7 @@ protected:
     }
 
     TempDir dir;
-    InlineHandoff handoff;
+    test::InlineHandoff handoff;
     TFileSystemWatcher owner{handoff};
     Recorder recorder;
     std::unique_ptr<TShellChangeThread> thread;
@@ -224,7 +220,7 @@ protected:
     }
 
     TempDir dir;
-    EventLoop loop;
+    shell::EventLoop loop;
     TFileSystemWatcher watcher{loop};
     Recorder recorder;
 };
@@ -291,4 +287,4 @@ TEST_F(MonitorThread, RunningOutOfWatchesIsToldOnceAndTheRestStillWatched) {
 }
 
 }  // namespace
-}  // namespace pictavo
+}  // namespace pictavo::watch

@@ -1,5 +1,7 @@
 #include "watch/inotify_tree.h"
 
+#include "support/fake_watch_ops.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -7,35 +9,11 @@
 #include <cerrno>
 #include <map>
 
-namespace pictavo {
+namespace pictavo::watch {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-/// A folder tree in memory; records the watches it hands out.
-class FakeWatchOps : public WatchOps {
-public:
-    std::map<std::string, std::vector<Entry>> folders;  // full path with "/" -> entries
-    std::map<std::string, int> watches;
-    std::vector<int> removed;
-    int nextWd = 1;
-    int watchLimit = 1000;
-
-    int addWatch(const std::string& folder, std::uint32_t) override {
-        std::string key = folder.back() == '/' ? folder : folder + "/";
-        if (!folders.count(key)) return -ENOENT;
-        if (auto it = watches.find(key); it != watches.end()) return it->second;
-        if (static_cast<int>(watches.size()) >= watchLimit) return -ENOSPC;
-        return watches[key] = nextWd++;
-    }
-    void removeWatch(int wd) override { removed.push_back(wd); }
-    std::vector<Entry> list(const std::string& folder) override {
-        std::string key = folder.back() == '/' ? folder : folder + "/";
-        return folders.count(key) ? folders[key] : std::vector<Entry>{};
-    }
-    int wd(const std::string& folder) { return watches.at(folder); }
-};
 
 const std::uint32_t Names = change_mask::FileName;
 
@@ -49,7 +27,7 @@ protected:
         return out;
     }
 
-    FakeWatchOps ops;
+    test::FakeWatchOps ops;
     InotifyTree::Clock::time_point now = InotifyTree::Clock::now();
 };
 
@@ -142,14 +120,14 @@ TEST_F(InotifyTreeTest, RunningOutOfWatchesIsAStateNotAFailure) {
     EXPECT_THAT(feed(tree, {{ops.wd("/in/"), IN_CREATE, 0, "x.ppt"}}),
                 ElementsAre(ChangeRecord{change_action::Added, "x.ppt"}));
 
-    FakeWatchOps none;
+    test::FakeWatchOps none;
     none.folders["/in/"] = {};
     none.watchLimit = 0;
     InotifyTree starved(none, "/in/", true, Names);
     EXPECT_FALSE(starved.open());
     EXPECT_TRUE(starved.watchLimitReached());
 
-    FakeWatchOps missing;
+    test::FakeWatchOps missing;
     InotifyTree absent(missing, "/in/", true, Names);
     EXPECT_FALSE(absent.open());
     EXPECT_FALSE(absent.watchLimitReached());
@@ -184,7 +162,7 @@ TEST_F(InotifyTreeTest, MaskDecidesWhatIsReportedAndSubTreeWhatIsWatched) {
                 ElementsAre(ChangeRecord{change_action::Removed, "a.ppt"}));
     EXPECT_EQ(flat.watchCount(), 1u);
 
-    FakeWatchOps dirs;
+    test::FakeWatchOps dirs;
     dirs.folders["/in/"] = {};
     InotifyTree folders(dirs, "/in/", true, change_mask::DirName);
     ASSERT_TRUE(folders.open());
@@ -198,4 +176,4 @@ TEST_F(InotifyTreeTest, MaskDecidesWhatIsReportedAndSubTreeWhatIsWatched) {
 }
 
 }  // namespace
-}  // namespace pictavo
+}  // namespace pictavo::watch

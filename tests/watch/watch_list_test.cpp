@@ -1,7 +1,7 @@
 #include "watch/watch_dialog.h"
 #include "watch/watcher_ini.h"
 
-#include "../jobs/job_test_support.h"
+#include "support/fake_ui_host.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -138,7 +138,7 @@ TEST(WatchDialog, RulesRoundTripThroughTheControls) {
 }
 
 TEST(WatchDialog, OkChecksBothPaths) {
-    test::RecordingPrompt prompt;
+    test::FakeUserPrompt prompt;
     WatchDialogValues values;
     values.destination.sameFilePath = false;
     values.destination.pattern = "*mmddyy";
@@ -154,7 +154,7 @@ TEST(WatchDialog, OkChecksBothPaths) {
 TEST(WatchCommands, AddEditCheckAndDelete) {
     TempDir dir;
     std::string ini = dir.path() + "watcher.ini";
-    test::RecordingPrompt prompt;
+    test::FakeUserPrompt prompt;
     WatchList list;
     WatchDialogValues values;
     values.sourcePath = "/in";

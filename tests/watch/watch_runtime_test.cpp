@@ -1,9 +1,10 @@
-#include "watch/event_loop.h"
 #include "watch/watch_runtime.h"
 #include "watch/watcher_ini.h"
 
-#include "../jobs/jobs_fixture.h"
 #include "common/file_in_use.h"
+#include "shell/event_loop.h"
+#include "support/fake_watch_tray.h"
+#include "support/jobs_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,20 +23,6 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using test::TempDir;
-
-/// Records the source's size when its conversion starts, and lets a test act in the middle of one.
-class RecordingEngine : public test::FakeConverter {
-public:
-    bool ConvertDocument(const std::string& source, const std::string& destination, const std::string& formatCode,
-                         const std::string& options, std::string& errorText) override {
-        struct stat st {};
-        sizes.push_back(::stat(source.c_str(), &st) == 0 ? st.st_size : -1);
-        if (during) during();
-        return FakeConverter::ConvertDocument(source, destination, formatCode, options, errorText);
-    }
-    std::vector<long> sizes;
-    std::function<void()> during;
-};
 
 class WatchRuntimeTest : public ::testing::Test {
 protected:
@@ -74,18 +61,23 @@ protected:
         for (const auto& call : engine.calls) result.push_back(call.source);
         return result;
     }
+    std::vector<long> sourceSizes() const {
+        std::vector<long> result;
+        for (const auto& call : engine.calls) result.push_back(call.sourceSize);
+        return result;
+    }
 
     TempDir state, in, out;
     SystemClock clock;
-    test::RecordingPrompt prompt;
-    EventLoop loop;
+    test::FakeUserPrompt prompt;
+    shell::EventLoop loop;
     jobs::OptionState options;
     jobs::ConversionLog log{state.path(), options.flags.createLogFile, clock, prompt};
-    RecordingEngine engine;
+    test::FakeConverter engine;
     engine::FormatTable formats;
     jobs::JobEnvironment env{options, formats, log, engine, loop, prompt, clock, {},
                              [](const std::string& path) { return FileInUse(path); }, {}};
-    test::SimpleFinder finder;
+    test::FakeFileFinder finder;
     WatchList list;
     WatchRuntime runtime{env, list, finder, loop, state.path() + "watcher.ini"};
     std::vector<std::string> statuses;
@@ -106,7 +98,7 @@ TEST_F(WatchRuntimeTest, FileStillBeingWrittenIsConvertedOnceAfterItsWriterClose
     ASSERT_TRUE(runUntil([&] { return !engine.calls.empty(); }));
     int status = 0;
     waitpid(writer, &status, 0);
-    EXPECT_THAT(engine.sizes, ElementsAre(8));
+    EXPECT_THAT(sourceSizes(), ElementsAre(8));
 
     test::writeFile(in.path() + "end.pps", "");
     ASSERT_TRUE(runUntil([&] { return converted(in.path() + "end.pps"); }));
@@ -318,7 +310,7 @@ TEST_F(WatchQueueTest, AFileThatStaysInUseIsConvertedAtTheLimitUnlessTheProgramE
     EXPECT_THAT(sources(), ElementsAre(in.path() + "locked.ppt"));
 
     // Shutdown does not wait out the limit, and converts nothing.
-    runtime.fileInUseLimit = WatchRuntime::FileInUseLimit;
+    runtime.fileInUseLimit = FileInUseLimit;
     env.fileInUse = [&](const std::string&) {
         loop.requestShutdown();
         return true;
@@ -328,15 +320,8 @@ TEST_F(WatchQueueTest, AFileThatStaysInUseIsConvertedAtTheLimitUnlessTheProgramE
     EXPECT_EQ(engine.calls.size(), 1u);
 }
 
-struct RecordingTray : WatchTray {
-    void setHint(const std::string& hint) override { looks.push_back("hint " + hint); }
-    void setAnimated(bool animated) override { looks.push_back(animated ? "animate" : "still"); }
-    void showStoppedImage() override { looks.push_back("stopped"); }
-    std::vector<std::string> looks;
-};
-
 TEST_F(WatchQueueTest, TrayFollowsTheRows) {
-    RecordingTray tray;
+    test::FakeWatchTray tray;
     WatchRuntime withTray{env, list, finder, loop, state.path() + "tray.ini", &tray};
     std::size_t row = addRow(in.path());
     withTray.StartWatch();

@@ -7,6 +7,8 @@
 // the user's office nor the office this program automates. Prints nothing on success; on
 // failure prints a line containing "error" and exits with 1.
 
+#include "common/trim.h"
+
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -53,13 +55,6 @@ std::string fileUrl(const std::string& absolutePath) {
         }
     }
     return url;
-}
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-    std::size_t begin = 0;
-    while (begin < text.size() && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
-    return text.substr(begin);
 }
 
 /// A private work folder removed on every way out of main.
@@ -151,7 +146,7 @@ void convert(int argc, char** argv) {
     for (const auto& entry : fs::directory_iterator(outDir, ec))
         if (entry.path().extension() == ".html") produced = entry.path();
     if (produced.empty()) {
-        std::string reason = trimmed(printed);
+        std::string reason = pictavo::trimBlanks(printed);
         fail("can not convert " + source.string() + " to html" + (reason.empty() ? "" : ": " + reason));
     }
 

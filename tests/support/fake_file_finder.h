@@ -1,26 +1,19 @@
 #pragma once
 
-#include "common/console_ui.h"
 #include "common/mask_match.h"
 #include "jobs/batch_runner.h"
-#include "jobs/command_line.h"
-#include "jobs/discovery_file_finder.h"
-#include "jobs/manual_list.h"
-#include "jobs/single_file_job.h"
-
-#include "job_test_support.h"
-#include "support/fake_converter.h"
-#include "support/temp_dir.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fnmatch.h>
-#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace pictavo::test {
 
 /// Lists a folder (and its sub-folders) by masks, as name patterns, sorted.
-class SimpleFinder : public jobs::FileFinder {
+class FakeFileFinder : public jobs::FileFinder {
 public:
     int Find(const jobs::FolderSearch& search,
              const std::function<void(const std::string&, bool&)>& found) override {
@@ -62,46 +55,6 @@ public:
             start = end + 1;
         }
         return false;
-    }
-};
-
-/// A complete set of job collaborators over a temporary state folder.
-struct JobsFixture : ::testing::Test {
-    TempDir state;
-    TempDir work;
-    FixedClock clock{2024, 12, 13, 9, 5, 7};
-    RecordingPrompt prompt;
-    ConsolePump pump;
-    jobs::OptionState options;
-    jobs::ConversionLog log{state.path(), options.flags.createLogFile, clock, prompt};
-    FakeConverter engine;
-    engine::FormatTable formats = [] {
-        engine::FormatTable table;
-        engine::BuildFormatTable(table);
-        return table;
-    }();
-    jobs::JobEnvironment env{options,
-                             formats,
-                             log,
-                             engine,
-                             pump,
-                             prompt,
-                             clock,
-                             {},
-                             {},
-                             {}};
-    jobs::ManualList list{{prompt, [](const std::string&) { return std::string("type"); }, {}}};
-    SimpleFinder finder;
-    jobs::BatchRunner runner{env, list, finder};
-    std::filesystem::path previous = std::filesystem::current_path();
-
-    void SetUp() override { std::filesystem::current_path(work.path()); }
-    void TearDown() override { std::filesystem::current_path(previous); }
-
-    std::vector<std::string> sources() const {
-        std::vector<std::string> result;
-        for (const auto& c : engine.calls) result.push_back(c.source);
-        return result;
     }
 };
 

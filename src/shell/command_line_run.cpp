@@ -1,4 +1,4 @@
-#include "shell/program_run.h"
+#include "shell/command_line_run.h"
 
 #include "common/date_locale.h"
 #include "common/locks.h"
@@ -9,25 +9,9 @@
 #include "shell/run_core.h"
 #include "shell/settings.h"
 
-#include <algorithm>
-
 namespace pictavo::shell {
 
-RunModeDecision decideRunMode(const std::vector<std::string>& arguments) {
-    RunModeDecision decision;
-    int n = static_cast<int>(arguments.size());
-    int embedding = static_cast<int>(std::count(arguments.begin(), arguments.end(), "-Embedding"));
-    int minimised = static_cast<int>(std::count(arguments.begin(), arguments.end(), "/min"));
-    decision.effectiveCount = n - embedding - minimised;
-    decision.trayIcon = n == 0 || minimised > 0;
-    if (embedding > 0) decision.mode = RunMode::AutomationStart;
-    else if (n == 0) decision.mode = RunMode::Interactive;
-    else if (decision.effectiveCount == 0) decision.mode = RunMode::TrayOnly;
-    else decision.mode = RunMode::CommandLine;
-    return decision;
-}
-
-int runCommandLineProgram(const std::vector<std::string>& arguments, CommandLineRunParts& parts) {
+int runCommandLineProgram(const std::vector<std::string>& arguments, RunParts& parts) {
     // Taken before any file of the state folder is touched, held until the last step of shutdown.
     FileLock commandLineLock = FileLock::acquire(parts.commandLineLock, FileLock::Mode::Exclusive);
     FileLock folderWatchLock = FileLock::acquire(parts.folderWatchLock, FileLock::Mode::Shared);
@@ -51,7 +35,7 @@ int runCommandLineProgram(const std::vector<std::string>& arguments, CommandLine
                                        }};
     jobs::RunCommandLine(arguments, env, list, runner, services);
 
-    // Shutdown, in the order of the desktop program.
+    // Shutdown in its fixed order (finishRun); the locks go last.
     const int exitCode = finishRun(core, settings, parts.converter);
     folderWatchLock.release();
     commandLineLock.release();

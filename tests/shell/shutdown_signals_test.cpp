@@ -1,4 +1,4 @@
-#include "watch/watch_loop.h"
+#include "shell/shutdown_signals.h"
 
 #include "support/temp_dir.h"
 
@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace pictavo::watch {
+namespace pictavo::shell {
 namespace {
 
 using namespace std::chrono_literals;
@@ -62,4 +62,4 @@ TEST(ShutdownSignals, EitherSignalEndsTheLoopAndNothingLeaksToChildren) {
 }
 
 }  // namespace
-}  // namespace pictavo::watch
+}  // namespace pictavo::shell

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/main_thread.h"
 #include "common/ui_host.h"
-#include "watch/main_thread.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -9,7 +9,7 @@
 #include <functional>
 #include <mutex>
 
-namespace pictavo {
+namespace pictavo::shell {
 
 /// The main loop of a run without a window system: tasks posted by monitor threads are run when the
 /// owning thread processes messages or waits for work.
@@ -36,4 +36,4 @@ private:
     bool shutdown_ = false;
 };
 
-}  // namespace pictavo
+}  // namespace pictavo::shell

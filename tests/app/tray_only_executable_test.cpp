@@ -1,6 +1,7 @@
 // "/min" without a display through the real executable (with the fake presentation program):
 // decks dropped into a watched folder are converted, and SIGTERM ends the run cleanly.
 
+#include "common/unique_fd.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -15,7 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace pictavo {
+namespace pictavo::app {
 namespace {
 
 using namespace std::chrono_literals;
@@ -41,10 +42,10 @@ TEST(TrayOnlyExecutable, ConvertsDroppedDecksUntilSigterm) {
         setenv("XDG_CONFIG_HOME", (home.path() + "config").c_str(), 1);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
-        int o = open((home.path() + "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = open((home.path() + "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(o, 1);
-        dup2(e, 2);
+        UniqueFd o(open((home.path() + "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        UniqueFd e(open((home.path() + "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        dup2(o.get(), 1);
+        dup2(e.get(), 2);
         execl(program.c_str(), program.c_str(), "/min", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -70,4 +71,4 @@ TEST(TrayOnlyExecutable, ConvertsDroppedDecksUntilSigterm) {
 }
 
 }  // namespace
-}  // namespace pictavo
+}  // namespace pictavo::app

@@ -8,22 +8,12 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace pictavo::shell {
 
-enum class RunMode { Interactive, TrayOnly, CommandLine, AutomationStart };
-
-/// The mode an argument list asks for, and the count of arguments other than "/min" and "-Embedding".
-struct RunModeDecision {
-    RunMode mode = RunMode::Interactive;
-    int effectiveCount = 0;
-    bool trayIcon = false;
-};
-RunModeDecision decideRunMode(const std::vector<std::string>& arguments);
-
-/// What a command-line run is made of; the executable supplies the real parts, tests their fakes.
-struct CommandLineRunParts {
+/// What a run without a window is made of (the command line and "/min" without a display); the
+/// executable supplies the real parts, tests their fakes.
+struct RunParts {
     jobs::Converter& converter;
     jobs::FileFinder& finder;
     UserPrompt& prompt;
@@ -44,9 +34,5 @@ struct CommandLineRunParts {
 
 /// Highest exit code a process can report; more errors than this still read as failure.
 inline constexpr int MaxExitCode = 255;
-
-/// Runs the program in command-line mode from start-up to shutdown and returns the exit code:
-/// the number of recorded errors, at most MaxExitCode. Runs wait for one another.
-int runCommandLineProgram(const std::vector<std::string>& arguments, CommandLineRunParts& parts);
 
 }  // namespace pictavo::shell

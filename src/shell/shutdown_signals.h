@@ -1,13 +1,13 @@
 #pragma once
 
-#include "watch/event_loop.h"
-#include "watch/watch_runtime.h"
+#include "common/unique_fd.h"
+#include "shell/event_loop.h"
 
 #include <atomic>
 #include <csignal>
 #include <thread>
 
-namespace pictavo::watch {
+namespace pictavo::shell {
 
 /// Turns SIGTERM and SIGINT into a shutdown request of the loop, whichever thread receives them.
 /// A handler rather than a blocked mask, because a mask would be inherited by the office and the
@@ -25,16 +25,12 @@ public:
 
 private:
     EventLoop& loop_;
-    int pipe_[2] = {-1, -1};
-    int stopFd_ = -1;
+    PipeFds signalPipe_;
+    UniqueFd stopFd_;
     std::atomic<int> received_{0};
     std::thread reader_;
     struct sigaction previousTerm_ {};
     struct sigaction previousInt_ {};
 };
 
-/// The message loop of a run without windows: the monitors' hand-offs, then the watch queue while
-/// the program is idle, until shutdown is requested.
-void RunWatchLoop(WatchRuntime& runtime, EventLoop& loop);
-
-}  // namespace pictavo::watch
+}  // namespace pictavo::shell

@@ -1,14 +1,14 @@
-#include "watch/watch_loop.h"
+#include "shell/shutdown_signals.h"
 
 #include <cerrno>
-#include <csignal>
+#include <cstdint>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
 
-namespace pictavo::watch {
+namespace pictavo::shell {
 
 namespace {
 
@@ -27,16 +27,10 @@ void onShutdownSignal(int signo) {
 
 }  // namespace
 
-ShutdownSignals::ShutdownSignals(EventLoop& loop) : loop_(loop) {
-    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
-    stopFd_ = eventfd(0, EFD_CLOEXEC);
-    if (stopFd_ < 0) {
-        int error = errno;
-        ::close(pipe_[0]);
-        ::close(pipe_[1]);
-        throw std::system_error(error, std::generic_category(), "eventfd");
-    }
-    signalPipe = pipe_[1];
+ShutdownSignals::ShutdownSignals(EventLoop& loop)
+    : loop_(loop), signalPipe_(makePipe(O_CLOEXEC | O_NONBLOCK)), stopFd_(eventfd(0, EFD_CLOEXEC)) {
+    if (!stopFd_) throw std::system_error(errno, std::generic_category(), "eventfd");
+    signalPipe = signalPipe_.write.get();
     struct sigaction action {};
     action.sa_handler = onShutdownSignal;
     sigemptyset(&action.sa_mask);
@@ -44,7 +38,7 @@ ShutdownSignals::ShutdownSignals(EventLoop& loop) : loop_(loop) {
     sigaction(SIGTERM, &action, &previousTerm_);
     sigaction(SIGINT, &action, &previousInt_);
     reader_ = std::thread([this] {
-        pollfd fds[2] = {{pipe_[0], POLLIN, 0}, {stopFd_, POLLIN, 0}};
+        pollfd fds[2] = {{signalPipe_.read.get(), POLLIN, 0}, {stopFd_.get(), POLLIN, 0}};
         for (;;) {
             if (::poll(fds, 2, -1) < 0) {
                 if (errno == EINTR) continue;
@@ -52,7 +46,7 @@ ShutdownSignals::ShutdownSignals(EventLoop& loop) : loop_(loop) {
             }
             if (fds[1].revents) return;
             unsigned char code;
-            while (::read(pipe_[0], &code, 1) == 1) {
+            while (::read(signalPipe_.read.get(), &code, 1) == 1) {
                 received_ = code;
                 loop_.requestShutdown();
             }
@@ -65,21 +59,8 @@ ShutdownSignals::~ShutdownSignals() {
     sigaction(SIGINT, &previousInt_, nullptr);
     signalPipe = -1;
     std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(stopFd_, &one, sizeof one);
+    [[maybe_unused]] auto n = ::write(stopFd_.get(), &one, sizeof one);
     reader_.join();
-    ::close(pipe_[0]);
-    ::close(pipe_[1]);
-    ::close(stopFd_);
 }
 
-void RunWatchLoop(WatchRuntime& runtime, EventLoop& loop) {
-    while (!loop.shuttingDown()) {
-        bool done = false;
-        while (!done && !loop.shuttingDown()) runtime.ProcessWatchQueue(done);
-        if (loop.shuttingDown()) break;
-        // Nothing to do: sleep until a monitor hands something over or shutdown is requested.
-        loop.waitForWork(std::chrono::hours(1));
-    }
-}
-
-}  // namespace pictavo::watch
+}  // namespace pictavo::shell

@@ -1,6 +1,8 @@
-#include "watch/event_loop.h"
+#include "shell/event_loop.h"
 
-namespace pictavo {
+#include <algorithm>
+
+namespace pictavo::shell {
 
 void EventLoop::post(std::function<void()> task) {
     {
@@ -56,4 +58,4 @@ std::size_t EventLoop::pendingTasks() const {
     return tasks_.size();
 }
 
-}  // namespace pictavo
+}  // namespace pictavo::shell

@@ -1,8 +1,8 @@
 #include "shell/tray_only_run.h"
 
-#include "../jobs/jobs_fixture.h"
 #include "engine/conversion_request.h"
 #include "support/child_process.h"
+#include "support/jobs_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 
 struct TrayOnlyRun : test::JobsFixture {
     test::TempDir in, out;
-    CommandLineRunParts parts{engine, finder, prompt, pump, clock, nullptr, [] {},
-                              state.path(), state.path() + "cl.lock", state.path() + "fw.lock",
-                              state.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo"};
+    RunParts parts{engine, finder, prompt, pump, clock, nullptr, [] {},
+                   state.path(), state.path() + "cl.lock", state.path() + "fw.lock",
+                   state.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo"};
 };
 
 TEST_F(TrayOnlyRun, ConvertsWhatArrivesAndEndsCleanlyOnSigterm) {

@@ -1,7 +1,7 @@
-#include "shell/program_run.h"
+#include "shell/command_line_run.h"
 
-#include "../jobs/jobs_fixture.h"
 #include "jobs/command_line.h"
+#include "support/jobs_fixture.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@ using test::readFile;
 
 struct CommandLineRun : test::JobsFixture {
     int helpOpened = 0;
-    CommandLineRunParts parts{engine, finder, prompt, pump, clock, nullptr, [this] { ++helpOpened; },
-                              state.path(), state.path() + "cl.lock", state.path() + "fw.lock",
-                              state.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo"};
+    RunParts parts{engine, finder, prompt, pump, clock, nullptr, [this] { ++helpOpened; },
+                   state.path(), state.path() + "cl.lock", state.path() + "fw.lock",
+                   state.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo"};
 
     int run(std::vector<std::string> arguments) { return runCommandLineProgram(arguments, parts); }
     std::string errorLog() { return readFile(state.path() + "error.log"); }
@@ -127,7 +127,9 @@ TEST_F(CommandLineRun, SourceNamesWithParenthesesBracketsSemicolonsAndLineBreaks
         engine.calls.clear();
         EXPECT_EQ(run({deck}), 0) << stem << "\n" << errorLog();
         EXPECT_EQ(sources(), std::vector<std::string>{deck});
-        if (!engine.calls.empty()) EXPECT_EQ(engine.calls[0].destination, work.path() + "talks/" + stem + ".jpg");
+        if (!engine.calls.empty()) {
+            EXPECT_EQ(engine.calls[0].destination, work.path() + "talks/" + stem + ".jpg");
+        }
     }
 }
 
@@ -173,31 +175,6 @@ TEST_F(CommandLineRun, FailuresCountAndTheExitCodeStopsAt255) {
     for (int i = 0; i < 300; ++i) work.file("many/fail" + std::to_string(i) + ".ppt");
     EXPECT_EQ(run({work.path() + "many/"}), 255);
     EXPECT_EQ(engine.calls.size(), 300u);
-}
-
-TEST(RunMode, DecidedFromTheArguments) {
-    struct Case {
-        std::vector<std::string> arguments;
-        RunMode mode;
-        int effective;
-        bool tray;
-    };
-    const Case cases[] = {
-        {{}, RunMode::Interactive, 0, true},
-        {{"/min"}, RunMode::TrayOnly, 0, true},
-        {{"/min", "/min"}, RunMode::TrayOnly, 0, true},
-        {{"deck.ppt"}, RunMode::CommandLine, 1, false},
-        {{"/min", "deck.ppt"}, RunMode::CommandLine, 1, true},
-        {{"/MIN"}, RunMode::CommandLine, 1, false},
-        {{"-Embedding"}, RunMode::AutomationStart, 0, false},
-        {{"-Embedding", "deck.ppt"}, RunMode::AutomationStart, 1, false},
-    };
-    for (const auto& c : cases) {
-        RunModeDecision d = decideRunMode(c.arguments);
-        EXPECT_EQ(d.mode, c.mode);
-        EXPECT_EQ(d.effectiveCount, c.effective);
-        EXPECT_EQ(d.trayIcon, c.tray);
-    }
 }
 
 }  // namespace

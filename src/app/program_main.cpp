@@ -1,0 +1,57 @@
+#include "app/program_main.h"
+
+#include "app/run_mode.h"
+#include "common/version.h"
+#include "shell/command_line_main.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace pictavo::app {
+
+namespace {
+
+bool hasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+}  // namespace
+
+int programMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry) {
+    auto has = [&](const char* word) { return std::find(arguments.begin(), arguments.end(), word) != arguments.end(); };
+    if (has("--help")) {
+        std::fputs(shell::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (has("--version")) {
+        std::printf("%s%s\n", ProgramName, VersionText);
+        return 0;
+    }
+    switch (decideRunMode(arguments).mode) {
+    case RunMode::CommandLine:
+        try {
+            return shell::commandLineMain(arguments, registry);
+        } catch (const std::exception& e) {
+            // Only the start-up itself (the state folder, the locks) can fail this way.
+            std::fprintf(stderr, "Error: %s\n", e.what());
+            return 1;
+        }
+    case RunMode::AutomationStart:
+        // Start-up ends before settings and formats; there is nothing to run.
+        return 0;
+    case RunMode::TrayOnly:
+        if (!hasDisplay()) return shell::trayOnlyMain(registry);
+        break;
+    case RunMode::Interactive:
+        break;
+    }
+    std::fprintf(stderr, "%s%s: the desktop window is not part of this build; give a source to convert "
+                         "(see --help).\n", ProgramName, VersionText);
+    return 0;
+}
+
+}  // namespace pictavo::app
