@@ -1,3 +1,4 @@
+#include "common/text_file.h"
 #include "common/unique_fd.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -5,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <sstream>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -119,9 +119,8 @@ TEST_F(ExecutableTest, ExitCodesOfTheCommandLine) {
 /// "source to destination" of every success line the run printed, sorted.
 std::vector<std::string> conversions(const Outcome& outcome) {
     std::vector<std::string> found;
-    std::istringstream in(outcome.out);
     const std::string marker = "        successfully convert ";
-    for (std::string line; std::getline(in, line);)
+    for (const std::string& line : splitLines(outcome.out))
         if (auto at = line.find(marker); at != std::string::npos) found.push_back(line.substr(at + marker.size()));
     std::sort(found.begin(), found.end());
     return found;
@@ -224,9 +223,7 @@ TEST_F(ExecutableTest, RunsStartedTogetherFinishOneAfterTheOther) {
     pid_t second = start(runtimeBinary("pictavo_fake_office"), {"b/deck.ppt"}, "second");
     EXPECT_EQ(finish(first, "first").exitCode, 0);
     EXPECT_EQ(finish(second, "second").exitCode, 0);
-    std::vector<std::string> lines;
-    std::istringstream in(readFile(trace));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> lines = splitLines(readFile(trace));
     ASSERT_EQ(lines.size(), 4u) << readFile(trace);
     // Each run's opening ends before the other's begins.
     EXPECT_EQ(lines[0].substr(5), lines[1].substr(5));
