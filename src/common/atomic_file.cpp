@@ -55,8 +55,7 @@ void writeFileAtomically(const std::string& path, std::string_view content) {
             ::fchmod(fd.get(), existing.st_mode & 07777);
         writeAll(fd.get(), content, path);
         if (::fsync(fd.get()) != 0) fail(errno, path);
-        int closing = fd.release();
-        if (::close(closing) != 0) fail(errno, path);
+        if (const int error = fd.close(); error != 0) fail(error, path);
         if (::rename(temporary.c_str(), path.c_str()) != 0) fail(errno, path);
     } catch (...) {
         ::unlink(temporary.c_str());
