@@ -4,6 +4,7 @@
 
 #include "common/create_folders.h"
 #include "common/paths.h"
+#include "common/trim.h"
 #include "common/version.h"
 
 #include <exception>
@@ -51,9 +52,7 @@ std::string BuildDestinationRule(const DestinationChoice& choice) {
     } else {
         rule = choice.sameTree ? std::string(SameFileTreeMarker) + choice.folder : choice.folder;
     }
-    size_t start = 0;
-    while (start < choice.pattern.size() && static_cast<unsigned char>(choice.pattern[start]) <= ' ') ++start;
-    std::string pattern = choice.pattern.substr(start);
+    const std::string pattern = trimLeadingBlanks(choice.pattern);
     if (!pattern.empty() && pattern != "*") rule += std::string(SpecifiedFileMarker) + pattern;
     return rule;
 }

@@ -8,7 +8,7 @@
 namespace pictavo {
 namespace {
 
-TEST(TrimBlanks, SpacesAndControlCharactersGoFromBothEndsOnly) {
+TEST(TrimBlanks, SpacesAndControlCharactersGoFromTheEndsOnly) {
     const std::pair<std::string, std::string> cases[] = {
         {"  deck.ppt\t\r\n", "deck.ppt"},
         {"\x01 a  b \x1f", "a  b"},
@@ -19,6 +19,8 @@ TEST(TrimBlanks, SpacesAndControlCharactersGoFromBothEndsOnly) {
         {"\xA0x\xA0", "\xA0x\xA0"},
     };
     for (const auto& [text, trimmed] : cases) EXPECT_EQ(trimBlanks(text), trimmed) << testing::PrintToString(text);
+    EXPECT_EQ(trimLeadingBlanks("\t *mmddyy \r\n"), "*mmddyy \r\n");
+    EXPECT_EQ(trimLeadingBlanks(" \x01"), "");
 }
 
 }  // namespace
