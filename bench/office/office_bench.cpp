@@ -62,8 +62,8 @@ void BM_DecksToJpgWarmOffice(benchmark::State& state) {
     const auto list = decks();
     test::TempDir work;
     office::OfficeSettings settings = office::officeSettingsFromEnvironment();
-    settings.pipeName = "pictavo-bench-" + std::to_string(getpid());
-    settings.profileDir = work.path() + "profile";
+    settings.ownPipe = "pictavo-bench-" + std::to_string(getpid());
+    settings.profileRoot = work.path() + "profiles";
     office::ImpressServer server(settings);
     // A first start creates the profile; the measured start is that of a configured office, as
     // every later run of the program meets it.

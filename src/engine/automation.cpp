@@ -145,4 +145,33 @@ Variant DispatchObject::call(std::string_view name, const std::vector<Variant>& 
     return invoke(member(name), args, named);
 }
 
+namespace {
+class TextList final : public DispatchObject {
+public:
+    explicit TextList(std::vector<std::string> items) : items_(std::move(items)) {
+        addProperty("Count", [this](const std::vector<Variant>&) { return Variant(static_cast<std::int64_t>(items_.size())); });
+        addMethod("Item", {"Index"}, [this](const std::vector<Variant>& args) {
+            const std::int64_t index = args[0].toInt();
+            if (index < 1 || index > static_cast<std::int64_t>(items_.size()))
+                throw AutomationError("Subscript out of range");
+            return Variant(items_[static_cast<std::size_t>(index - 1)]);
+        });
+    }
+
+private:
+    std::vector<std::string> items_;
+};
+}  // namespace
+
+ObjectPtr makeTextList(std::vector<std::string> items) { return std::make_shared<TextList>(std::move(items)); }
+
+std::vector<std::string> readTextList(const Variant& list) {
+    if (list.isEmpty()) return {};
+    const ObjectPtr items = list.toObject();
+    const std::int64_t count = items->get("Count").toInt();
+    std::vector<std::string> texts;
+    for (std::int64_t i = 1; i <= count; ++i) texts.push_back(items->call("Item", {Variant(i)}).toText());
+    return texts;
+}
+
 }  // namespace pictavo::automation

@@ -105,6 +105,11 @@ struct ObtainedObject {
 /// Raises AutomationError (the start's message) when neither works.
 ObtainedObject GetOrCreateObject(const ServerRegistry& registry, const std::string& progId);
 
+/// A list of texts as automation hands one over: an object with Count and Item(1 ... Count).
+ObjectPtr makeTextList(std::vector<std::string> items);
+/// The texts of such a list; an empty value holds none. Raises AutomationError for anything else.
+std::vector<std::string> readTextList(const Variant& list);
+
 /// Reads a member path such as "VBE.ActiveVBProject.VBComponents" from an object, one read per name.
 ObjectPtr getPath(const ObjectPtr& from, std::string_view dottedPath);
 

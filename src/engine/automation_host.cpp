@@ -24,8 +24,11 @@ bool AutomationHost::EnsureHost(bool /*visible*/, std::string& errorText) {
         }
     }
     bool ok = StartHost(errorText);
-    if (firstStart_) quitAtEnd_ = createdByUs_;
-    firstStart_ = false;
+    // A failed start owns nothing, so whether to quit is decided by the first one that works.
+    if (ok && firstStart_) {
+        quitAtEnd_ = createdByUs_;
+        firstStart_ = false;
+    }
     return ok;
 }
 
@@ -34,8 +37,8 @@ bool AutomationHost::StartHost(std::string& errorText) {
     try {
         host_ = GetOrCreateObject(PresentationProgId);
         return true;
-    } catch (const std::exception&) {
-        errorText = translated(translate_, HostNotInstalledMessage);
+    } catch (const std::exception& e) {
+        errorText = translated(translate_, HostNotInstalledMessage) + " (" + e.what() + ")";
         return false;
     }
 }

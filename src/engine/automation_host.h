@@ -23,7 +23,9 @@ public:
     automation::ObjectPtr GetOrCreateObject(const std::string& progId);
 
     /// Reuses a live host, else attaches or starts one. visible does not change the program.
+    /// Whether the host is quit at the end is decided by the first start that succeeds.
     bool EnsureHost(bool visible, std::string& errorText);
+    /// On failure the error text is the fixed "cannot load" text followed by the cause in parentheses.
     bool StartHost(std::string& errorText);
     /// Quits the host when this run started the first one; otherwise only shows it again.
     void ReleaseHost();
@@ -31,6 +33,7 @@ public:
     /// The host reference; empty before the first start and after a quit.
     const automation::ObjectPtr& host() const { return host_; }
     bool createdByUs() const { return createdByUs_; }
+    /// True until a start has succeeded.
     bool firstStart() const { return firstStart_; }
     bool quitAtEnd() const { return quitAtEnd_; }
 

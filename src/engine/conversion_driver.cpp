@@ -36,23 +36,6 @@ std::string substituteBrackets(std::string s) {
     return s;
 }
 
-bool pathExists(const std::string& path) {
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
-}
-
-/// The substituted name when it is free, else "name (2).ext", "name (3).ext", ... so that a file
-/// the user already has under the substituted name is neither replaced nor deleted.
-std::string freeCopyName(const std::string& wanted) {
-    if (!pathExists(wanted)) return wanted;
-    std::string ext = paths::extensionOf(wanted);
-    std::string stem = wanted.substr(0, wanted.size() - ext.size());
-    for (int n = 2;; ++n) {
-        std::string candidate = stem + " (" + std::to_string(n) + ")" + ext;
-        if (!pathExists(candidate)) return candidate;
-    }
-}
-
 /// The program always exports BMP; the image output makes JPG or GIF of them.
 int exportFormat(const std::string& formatCode) {
     std::string code = formatCode;
@@ -67,15 +50,22 @@ void closeIgnoringFailure(const ObjectPtr& document) {
     }
 }
 
-/// Deletes a file made for one conversion when the conversion ends, however it ends.
+/// Deletes the folder made for one conversion when the conversion ends, however it ends.
 struct RemoveOnExit {
     std::string path;
     ~RemoveOnExit() {
         if (path.empty()) return;
         std::error_code ec;
-        fs::remove(path, ec);
+        fs::remove_all(path, ec);
     }
 };
+
+void removeIgnoringFailure(const std::vector<std::string>& files) {
+    for (const auto& file : files) {
+        std::error_code ignored;
+        fs::remove(file, ignored);
+    }
+}
 
 }  // namespace
 
@@ -99,6 +89,8 @@ struct ConversionDriver::Conversion {
     bool readOnly = false;
     std::string moduleFile;
     ObjectPtr document;
+    /// The pictures the export wrote; nothing else in the export folder is ours.
+    std::vector<std::string> exported;
 };
 
 /// The real collaborators, for those the caller leaves empty.
@@ -145,14 +137,13 @@ bool ConversionDriver::ConvertDocument(const std::string& sourcePath, const std:
                                        std::string& errorText) {
     Conversion c{errorText};
     lastBracketCopy_.clear();
-    RemoveOnExit bracketCopy;
-    c.requested = workOnBracketFreeName(trimBlanks(sourcePath));
-    bracketCopy.path = lastBracketCopy_;
+    RemoveOnExit workFolder;
+    errorText.clear();
+    if (!workOnBracketFreeName(c, trimBlanks(sourcePath), workFolder.path)) return false;
     c.destination = substituteBrackets(destinationPath);
     c.working = c.requested;
 
     pump_.processPendingMessages();
-    errorText.clear();
     if (!checkDestinationFolder(c.destination, errorText)) return false;
     if (!host_.EnsureHost(false, errorText)) return false;
     c.app = host_.host();
@@ -172,15 +163,24 @@ bool ConversionDriver::ConvertDocument(const std::string& sourcePath, const std:
 }
 
 /// Square brackets upset the presentation program: a source named with them is converted
-/// through a copy named with parentheses, which lastBracketCopy_ names.
-std::string ConversionDriver::workOnBracketFreeName(const std::string& source) {
-    std::string substituted = substituteBrackets(source);
-    if (substituted == source) return source;
-    return makeBracketCopy(source, substituted);
+/// through a copy named with parentheses, which lastBracketCopy_ names. The copy lies in a private
+/// folder of its own, so it never meets a file of the user's, never shows up in a watched folder
+/// and needs no write access beside the source.
+bool ConversionDriver::workOnBracketFreeName(Conversion& c, const std::string& source, std::string& workFolder) {
+    const std::string substituted = substituteBrackets(source);
+    c.requested = source;
+    if (substituted == source) return true;
+    try {
+        workFolder = files_.makeWorkFolder();
+    } catch (const std::exception& e) {
+        c.errorText = e.what();
+        return false;
+    }
+    c.requested = makeBracketCopy(source, workFolder + paths::fileName(substituted));
+    return true;
 }
 
-std::string ConversionDriver::makeBracketCopy(const std::string& source, const std::string& substituted) {
-    std::string target = freeCopyName(substituted);
+std::string ConversionDriver::makeBracketCopy(const std::string& source, const std::string& target) {
     for (;;) {
         CopyOutcome outcome = files_.copyExclusive(source, target);
         if (outcome == CopyOutcome::Copied) {
@@ -249,7 +249,18 @@ bool ConversionDriver::openDocumentGuarded(Conversion& c) {
         c.errorText = e.what();
         writeFailureLine(c, c.errorText);
         pump_.processPendingMessages();
-        host_.ReleaseHost();
+        // A document the program refuses says nothing about the program; only a dead or hung one
+        // (whose call limit has stopped it) is let go, so the next conversion gets a fresh one.
+        if (!hostAnswers(c)) host_.ReleaseHost();
+        return false;
+    }
+}
+
+bool ConversionDriver::hostAnswers(const Conversion& c) const {
+    try {
+        c.app->get("Version");
+        return true;
+    } catch (const std::exception&) {
         return false;
     }
 }
@@ -267,27 +278,25 @@ void ConversionDriver::giveUntitledItsFileName(const Conversion& c) const {
 }
 
 /// Every failure of the save stage that is not a failing macro or export closes the document
-/// and writes the failure line.
+/// and writes the failure line. A failed conversion leaves none of its pictures behind. The file
+/// at the destination path itself is never written here, so it is left alone.
 bool ConversionDriver::exportPictures(Conversion& c) {
     c.moduleFile = c.plugin ? PluginModuleFile(files_.pluginFolders()) : std::string();
     try {
-        removeStaleDestination(c);
-        if (!runPluginBefore(c) || !saveAsPictures(c) || !runPluginAfter(c)) return false;
+        if (!runPluginBefore(c)) return false;
+        if (!saveAsPictures(c) || !runPluginAfter(c)) {
+            removeIgnoringFailure(c.exported);
+            return false;
+        }
         closeAndConvertPictures(c);
         return true;
     } catch (const std::exception& e) {
         closeIgnoringFailure(c.document);
+        removeIgnoringFailure(c.exported);
         c.errorText = e.what();
         writeFailureLine(c, c.errorText);
         return false;
     }
-}
-
-void ConversionDriver::removeStaleDestination(const Conversion& c) const {
-    if (!c.differs) return;
-    std::error_code removeError;
-    fs::remove(c.destination, removeError);
-    if (removeError) throw std::system_error(removeError, "Can not delete " + c.destination);
 }
 
 /// A failing macro ends the conversion with its text; the document is closed, not exported.
@@ -302,7 +311,12 @@ bool ConversionDriver::runPluginMacro(Conversion& c, const char* procedure) {
 bool ConversionDriver::runPluginBefore(Conversion& c) {
     if (!c.plugin) return true;
     if (!runPluginMacro(c, "BeforeConversion")) return false;
-    if (!c.readOnly) c.document->call("Save");
+    if (!c.readOnly) {
+        // The program's filters may not write back everything the file held: the original bytes
+        // stay beside it.
+        KeepBackupCopy(c.working);
+        c.document->call("Save");
+    }
     return true;
 }
 
@@ -310,7 +324,8 @@ bool ConversionDriver::runPluginBefore(Conversion& c) {
 /// the save stage's failure.
 bool ConversionDriver::saveAsPictures(Conversion& c) {
     try {
-        c.document->call("SaveAs", {}, {NamedArg{"FileName", c.destination}, NamedArg{"FileFormat", c.fileFormat}});
+        c.exported = automation::readTextList(
+            c.document->call("SaveAs", {}, {NamedArg{"FileName", c.destination}, NamedArg{"FileFormat", c.fileFormat}}));
         return true;
     } catch (const std::exception& e) {
         c.errorText = e.what();
@@ -324,7 +339,7 @@ bool ConversionDriver::runPluginAfter(Conversion& c) { return !c.plugin || runPl
 void ConversionDriver::closeAndConvertPictures(Conversion& c) {
     pump_.processPendingMessages();
     c.document->call("Close");
-    images_.convertExportedPictures(c.destination, imageSettings_);
+    images_.convertExportedPictures(c.destination, c.exported, imageSettings_);
 }
 
 bool ConversionDriver::writeResult(Conversion& c) {

@@ -71,15 +71,15 @@ private:
     class OwnParts;
 
     std::string tr(const std::string& english) const { return translated(translate_, english); }
-    std::string workOnBracketFreeName(const std::string& source);
-    std::string makeBracketCopy(const std::string& source, const std::string& substituted);
+    bool workOnBracketFreeName(Conversion& c, const std::string& source, std::string& workFolder);
+    std::string makeBracketCopy(const std::string& source, const std::string& target);
     bool checkDestinationFolder(const std::string& destination, std::string& errorText) const;
     bool prepareTextSource(Conversion& c);
     void readOptions(Conversion& c, const std::string& options) const;
     bool openDocumentGuarded(Conversion& c);
+    bool hostAnswers(const Conversion& c) const;
     void giveUntitledItsFileName(const Conversion& c) const;
     bool exportPictures(Conversion& c);
-    void removeStaleDestination(const Conversion& c) const;
     bool runPluginMacro(Conversion& c, const char* procedure);
     bool runPluginBefore(Conversion& c);
     bool saveAsPictures(Conversion& c);

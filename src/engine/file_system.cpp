@@ -1,10 +1,19 @@
 #include "engine/file_system.h"
 
+#include "common/paths.h"
+#include "common/private_temp.h"
 #include "common/state_folders.h"
+#include "common/unique_fd.h"
 
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -21,6 +30,29 @@ CopyOutcome CopyFileExclusive(const std::string& from, const std::string& to) {
     }
     return CopyOutcome::Failed;
 }
+
+void KeepBackupCopy(const std::string& path) {
+    const std::string backup = path + "~";
+    // A hidden name that no file filter takes for a document, in the same folder so the rename
+    // replaces the older copy in one step.
+    std::string temp = paths::folderOf(path) + "." + paths::fileName(path) + "~XXXXXX";
+    auto fail = [&](std::error_code ec) {
+        throw std::system_error(ec, "Can not keep a copy of " + path + " as " + backup);
+    };
+    UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (!fd) fail({errno, std::generic_category()});
+    std::error_code ec;
+    fs::copy_file(path, temp, fs::copy_options::overwrite_existing, ec);
+    if (!ec && ::fsync(fd.get()) != 0) ec = {errno, std::generic_category()};
+    if (!ec) fs::rename(temp, backup, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        fail(ec);
+    }
+}
+
+std::string RealFileSystem::makeWorkFolder() { return uniquePrivateTempFolder("pictavo-work-"); }
 
 void RealFileSystem::sleep(std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }
 

@@ -8,7 +8,6 @@
 
 #include "common/ascii_case.h"
 #include "common/paths.h"
-#include "discovery/find_file.h"
 #include "engine/bmp_reader.h"
 #include "engine/gif_writer.h"
 #include "engine/jpeg_writer.h"
@@ -67,23 +66,28 @@ void SaveAsGif(const std::string& bmpFile, const std::string& gifFile, std::int3
     writeGifFile(loadSized(bmpFile, width, height, keepAspect), gifFile);
 }
 
-void ConvertExportedPictures(const std::string& destination, const ImageSettings& settings) {
+void ConvertExportedPictures(const std::string& destination, const std::vector<std::string>& pictures,
+                             const ImageSettings& settings) {
     const std::string ext = lowerAscii(paths::extensionOf(destination));
     if (ext.find("bmp") != std::string::npos) return;
     const bool gif = ext.find("gif") != std::string::npos;
 
-    // The finder's list rather than its text, one path per line: a folder's name may hold a line break.
-    discovery::ThhFindFile pictures;
-    pictures.Directory = paths::changeExtension(destination, "");
-    pictures.Filter = "*.bmp";
-    pictures.Execute();
-    for (const std::string& bmp : pictures.Files()) {
-        const std::string target = paths::changeExtension(bmp, gif ? ".gif" : ".jpg");
-        if (gif)
-            SaveAsGif(bmp, target, settings.width, settings.height, settings.keepAspect);
-        else
-            SaveAsJpeg(bmp, target, settings.width, settings.height, settings.keepAspect, settings.quality);
-        ::unlink(bmp.c_str());  // a BMP that stays behind does no harm
+    std::vector<std::string> written;
+    try {
+        for (const std::string& bmp : pictures) {
+            const std::string target = paths::changeExtension(bmp, gif ? ".gif" : ".jpg");
+            if (gif)
+                SaveAsGif(bmp, target, settings.width, settings.height, settings.keepAspect);
+            else
+                SaveAsJpeg(bmp, target, settings.width, settings.height, settings.keepAspect, settings.quality);
+            written.push_back(target);
+            ::unlink(bmp.c_str());  // a BMP that stays behind does no harm
+        }
+    } catch (...) {
+        // A deck converts whole or not at all: nothing of this conversion is left half done.
+        for (const auto& file : written) ::unlink(file.c_str());
+        for (const auto& file : pictures) ::unlink(file.c_str());
+        throw;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/image_picture.h"
 
@@ -55,24 +56,27 @@ PictureSize TargetSize(std::int32_t sourceWidth, std::int32_t sourceHeight, std:
 /// JPEG quality used when the requested one lies outside 1 to 100.
 inline constexpr int DefaultJpegQuality = 90;
 
-/// Post-processes the export folder of a destination (the path without its extension): every
-/// "*.bmp" there becomes a ".jpg" or ".gif" of the same name, unless the destination's
-/// extension asks for BMP. Raises ImageError at the first picture that fails; pictures written
-/// before it stay, and so do the BMP files not yet processed.
-void ConvertExportedPictures(const std::string& destination, const ImageSettings& settings);
+/// Post-processes the BMP pictures one export wrote for a destination: each becomes a ".jpg"
+/// or ".gif" of the same name, unless the destination's extension asks for BMP. Nothing else in
+/// the export folder is touched. Raises ImageError at the first picture that fails, after
+/// removing the given pictures and those written from them.
+void ConvertExportedPictures(const std::string& destination, const std::vector<std::string>& pictures,
+                             const ImageSettings& settings);
 
 /// The post-processing step as the driver calls it.
 class ImageOutput {
 public:
     virtual ~ImageOutput() = default;
     /// Turns the exported BMP pictures of a destination into the requested format; raises on failure.
-    virtual void convertExportedPictures(const std::string& destination, const ImageSettings& settings) = 0;
+    virtual void convertExportedPictures(const std::string& destination, const std::vector<std::string>& pictures,
+                                         const ImageSettings& settings) = 0;
 };
 
 class RealImageOutput final : public ImageOutput {
 public:
-    void convertExportedPictures(const std::string& destination, const ImageSettings& settings) override {
-        ConvertExportedPictures(destination, settings);
+    void convertExportedPictures(const std::string& destination, const std::vector<std::string>& pictures,
+                                 const ImageSettings& settings) override {
+        ConvertExportedPictures(destination, pictures, settings);
     }
 };
 

@@ -1,9 +1,16 @@
 #include "office/impress_server.h"
 
+#include "common/paths.h"
+#include "common/unique_fd.h"
 #include "engine/automation_host.h"
+#include "engine/office_program.h"
 #include "office/office_uno.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -28,13 +35,12 @@ std::string cacheFolder() {
 
 OfficeSettings officeSettingsFromEnvironment() {
     OfficeSettings s;
-    const std::string installed = PICTAVO_LO_PROGRAM_DIR "/soffice";
-    s.soffice = std::filesystem::exists(installed) ? installed : "soffice";
-    if (auto v = environment("PICTAVO_SOFFICE"); !v.empty()) s.soffice = v;
-    s.pipeName = "pictavo-" + std::to_string(getuid());
-    if (auto v = environment("PICTAVO_OFFICE_PIPE"); !v.empty()) s.pipeName = v;
-    s.profileDir = cacheFolder() + "/pictavo/office/" + s.pipeName;
-    if (auto v = environment("PICTAVO_OFFICE_PROFILE"); !v.empty()) s.profileDir = v;
+    s.soffice = engine::ConfiguredOfficeProgram(PICTAVO_LO_PROGRAM_DIR "/soffice");
+    s.userPipe = "pictavo-" + std::to_string(getuid());
+    if (auto v = environment("PICTAVO_OFFICE_PIPE"); !v.empty()) s.userPipe = v;
+    s.ownPipe = s.userPipe + "-" + std::to_string(getpid());
+    s.profileRoot = cacheFolder() + "/pictavo/office";
+    if (auto v = environment("PICTAVO_OFFICE_PROFILE"); !v.empty()) s.profileRoot = v;
     return s;
 }
 
@@ -44,6 +50,34 @@ struct ImpressServer::Runtime {
         std::make_shared<std::vector<std::unique_ptr<OfficeProcess>>>();
     int lastPid = -1;
     std::chrono::milliseconds callLimit{std::chrono::minutes(10)};
+    /// The profile folder of our offices and the lock that keeps it ours; the office holds the
+    /// lock too, so the folder stays taken until the office has really ended.
+    std::string profileDir;
+    UniqueFd profileLock;
+
+    /// Takes the first numbered profile folder under root that no other process holds.
+    const std::string& profile(const std::string& rootFolder) {
+        if (!profileDir.empty()) return profileDir;
+        namespace fs = std::filesystem;
+        const std::string root = paths::withoutTrailingSeparator(rootFolder);
+        std::error_code ec;
+        fs::create_directories(root, ec);
+        if (ec) throw AutomationError("Cannot create the office profile folder " + root + ": " + ec.message());
+        for (int slot = 1; slot <= 64; ++slot) {
+            const std::string folder = root + "/" + std::to_string(slot);
+            UniqueFd lock(::open((folder + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+            if (!lock)
+                throw AutomationError("Cannot create the office profile folder " + folder + ": " + std::strerror(errno));
+            if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) continue;
+            fs::create_directories(folder, ec);
+            if (ec) throw AutomationError("Cannot create the office profile folder " + folder + ": " + ec.message());
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+            profileLock = std::move(lock);
+            profileDir = folder;
+            return profileDir;
+        }
+        throw AutomationError("Every office profile folder in " + root + " is in use");
+    }
 
     const Reference<css::uno::XComponentContext>& uno() {
         if (!local.is()) local = bootstrapLocalUno();
@@ -74,30 +108,32 @@ ImpressServer::~ImpressServer() = default;
 
 int ImpressServer::lastStartedProcess() const { return runtime_->lastPid; }
 
+std::string ImpressServer::profileFolder() const { return runtime_->profileDir; }
+
 automation::ObjectPtr ImpressServer::attach() {
     runtime_->reapOrphans();
-    auto c = OfficeConnection::tryConnect(runtime_->uno(), settings_.pipeName);
-    if (!c) throw AutomationError("No office is listening on pipe " + settings_.pipeName);
-    // An office we started on this pipe and let go of is the one answering: it is ours to reap.
-    if (!c->process && !runtime_->orphans->empty()) {
-        c->adopt(std::move(runtime_->orphans->back()));
-        runtime_->orphans->pop_back();
-    }
+    auto c = OfficeConnection::tryConnect(runtime_->uno(), settings_.userPipe);
+    if (!c) throw AutomationError("No office is listening on pipe " + settings_.userPipe);
     return runtime_->wrap(std::move(c));
 }
 
 automation::ObjectPtr ImpressServer::create() {
     runtime_->reapOrphans();
     const auto& uno = runtime_->uno();
-    // An office of ours already answers on this pipe; a second one could not listen there.
-    if (auto c = OfficeConnection::existing(settings_.pipeName)) return runtime_->wrap(std::move(c));
+    // An office of ours already answers on our pipe; a second one could not listen there.
+    if (auto c = OfficeConnection::existing(settings_.ownPipe)) return runtime_->wrap(std::move(c));
+    if (!runtime_->orphans->empty()) {
+        // One we started and let go of is still ours to use and to reap.
+        if (auto c = OfficeConnection::tryConnect(uno, settings_.ownPipe)) {
+            if (!c->process) {
+                c->adopt(std::move(runtime_->orphans->back()));
+                runtime_->orphans->pop_back();
+            }
+            return runtime_->wrap(std::move(c));
+        }
+    }
 
-    std::error_code ec;
-    std::filesystem::create_directories(settings_.profileDir, ec);
-    if (ec) throw AutomationError("Cannot create the office profile folder " + settings_.profileDir + ": " + ec.message());
-    std::filesystem::permissions(settings_.profileDir, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, ec);
-
+    const std::string& profile = runtime_->profile(settings_.profileRoot);
     const std::vector<std::string> argv = {
         settings_.soffice,
         "--headless",
@@ -106,17 +142,17 @@ automation::ObjectPtr ImpressServer::create() {
         "--nologo",
         "--nodefault",
         "--nolockcheck",
-        "-env:UserInstallation=" + toStd(fileUrl(std::filesystem::absolute(settings_.profileDir).string())),
-        "--accept=pipe,name=" + settings_.pipeName + ";urp;StarOffice.ComponentContext",
+        "-env:UserInstallation=" + toStd(fileUrl(std::filesystem::absolute(profile).string())),
+        "--accept=pipe,name=" + settings_.ownPipe + ";urp;StarOffice.ComponentContext",
     };
-    const std::string log = settings_.profileDir + "/office.log";
-    auto process = OfficeProcess::start(argv, log);
+    const std::string log = profile + "/office.log";
+    auto process = OfficeProcess::start(argv, log, runtime_->profileLock.get());
     runtime_->lastPid = process->pid();
 
     auto deadline = std::chrono::steady_clock::now() + settings_.startTimeout;
     for (;;) {
         bool ended = process->hasEnded();
-        if (auto c = OfficeConnection::tryConnect(uno, settings_.pipeName)) {
+        if (auto c = OfficeConnection::tryConnect(uno, settings_.ownPipe)) {
             // A launcher that ended handed over to an office already running on this profile.
             if (!ended && !c->process) c->adopt(std::move(process));
             if (process) runtime_->orphans->push_back(std::move(process));
@@ -126,7 +162,7 @@ automation::ObjectPtr ImpressServer::create() {
             throw AutomationError("The office ended while starting (" + process->endText() + "); see " + log);
         if (std::chrono::steady_clock::now() >= deadline) {
             process->end(std::chrono::milliseconds(0));
-            throw AutomationError("The office did not answer on pipe " + settings_.pipeName + " within " +
+            throw AutomationError("The office did not answer on pipe " + settings_.ownPipe + " within " +
                                   std::to_string(settings_.startTimeout.count()) + " s");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -14,17 +14,22 @@ namespace pictavo::office {
 struct OfficeSettings {
     /// The office launcher; a name without "/" is looked up in PATH.
     std::string soffice = "soffice";
-    /// The pipe the office listens on (the office adds the user id to the file it creates).
-    std::string pipeName;
-    /// The private profile folder of the office we start; never the user's own profile.
-    std::string profileDir;
+    /// The well-known per-user pipe: an office the user started there is attached to (and never
+    /// quit by us). The office adds the user id to the file it creates.
+    std::string userPipe;
+    /// The pipe of the office this process starts; no other process knows it.
+    std::string ownPipe;
+    /// Where the offices we start keep their profiles, never the user's own: one numbered folder
+    /// per running process, locked for as long as its office lives.
+    std::string profileRoot;
     std::chrono::seconds startTimeout{60};
     /// Longest time one call may take; an office that does not answer by then is stopped.
     std::chrono::milliseconds callTimeout{std::chrono::minutes(10)};
 };
 
-/// Defaults, overridden by PICTAVO_SOFFICE, PICTAVO_OFFICE_PIPE and PICTAVO_OFFICE_PROFILE.
-/// The default profile lies under $XDG_CACHE_HOME/pictavo (else ~/.cache/pictavo), one per pipe.
+/// Defaults, overridden by PICTAVO_SOFFICE (the program), PICTAVO_OFFICE_PIPE (the user's pipe;
+/// our own pipe is named after it and our process id) and PICTAVO_OFFICE_PROFILE (the profile
+/// root). The default profile root is $XDG_CACHE_HOME/pictavo/office (else ~/.cache/pictavo/office).
 OfficeSettings officeSettingsFromEnvironment();
 
 class ImpressServer : public automation::Server {
@@ -32,14 +37,17 @@ public:
     explicit ImpressServer(OfficeSettings settings);
     ~ImpressServer() override;
 
-    /// Connects to an office already listening on the pipe.
+    /// Connects to the office the user started on the well-known pipe.
     automation::ObjectPtr attach() override;
-    /// Starts an office on the pipe with the private profile and connects to it.
+    /// The office this process started, while it lives; else starts one on our own pipe with a
+    /// private profile and connects to it. It ends when this process ends.
     automation::ObjectPtr create() override;
 
     const OfficeSettings& settings() const { return settings_; }
     /// Process id of the office this server started last, or -1.
     int lastStartedProcess() const;
+    /// The profile folder of the offices this server starts; empty before the first start.
+    std::string profileFolder() const;
 
     struct Runtime;
 

@@ -13,6 +13,7 @@
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/uno/RuntimeException.hpp>
 #include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/exc_hlp.hxx>
 #include <cppuhelper/implbase1.hxx>
 #include <osl/file.hxx>
 #include <rtl/bootstrap.hxx>
@@ -37,6 +38,16 @@ std::string toStd(const OUString& text) {
 
 OUString toOU(std::string_view text) {
     return OUString(text.data(), static_cast<sal_Int32>(text.size()), RTL_TEXTENCODING_UTF8);
+}
+
+std::string caughtUnoErrorText(const css::uno::Exception& e) {
+    if (!e.Message.isEmpty()) return toStd(e.Message);
+    // Some office failures carry no text at all; their type still says what went wrong.
+    try {
+        return toStd(cppu::getCaughtException().getValueTypeName());
+    } catch (...) {
+        return "com.sun.star.uno.Exception";
+    }
 }
 
 OUString fileUrl(const std::string& path) {
@@ -75,7 +86,7 @@ Reference<css::uno::XComponentContext> bootstrapLocalUnoOnce() {
     try {
         return cppu::defaultBootstrap_InitialComponentContext(program + "/unorc");
     } catch (const css::uno::Exception& e) {
-        throw AutomationError("The UNO runtime cannot start: " + toStd(e.Message));
+        throw AutomationError("The UNO runtime cannot start: " + caughtUnoErrorText(e));
     }
 }
 
@@ -170,7 +181,7 @@ std::shared_ptr<OfficeConnection> OfficeConnection::connectNew(const Reference<c
     } catch (const css::connection::NoConnectException&) {
         return nullptr;
     } catch (const css::uno::Exception& e) {
-        throw AutomationError("Cannot reach the office on pipe " + pipeName + ": " + toStd(e.Message));
+        throw AutomationError("Cannot reach the office on pipe " + pipeName + ": " + caughtUnoErrorText(e));
     }
     std::shared_ptr<OfficeConnection> c(new OfficeConnection);
     c->watchdog_ = std::make_shared<Watchdog>();
@@ -340,9 +351,9 @@ void rethrowAsAutomationError(Session& session) {
     } catch (const css::uno::RuntimeException& e) {
         // A broken bridge shows up as a plain runtime failure; tell it apart from an office error.
         if (c.lost() || (c.process && c.process->hasEnded())) throw AutomationError(lostText(e.Message));
-        throw AutomationError(toStd(e.Message));
+        throw AutomationError(caughtUnoErrorText(e));
     } catch (const css::uno::Exception& e) {
-        throw AutomationError(toStd(e.Message));
+        throw AutomationError(caughtUnoErrorText(e));
     } catch (const std::exception& e) {
         throw AutomationError(e.what());
     }

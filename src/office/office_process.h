@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/unique_fd.h"
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -8,13 +10,18 @@
 namespace pictavo::office {
 
 /// One office process we started. It runs in a process group of its own, because the
-/// launcher we start hands the real work to a child process that must end with it.
+/// launcher we start hands the real work to a child process that must end with it. A guard
+/// process ends that group as soon as our process ends, however it ends (SIGKILL included).
 class OfficeProcess {
 public:
-    /// Starts argv[0] (searched in PATH when it has no "/") with stdin from /dev/null and
-    /// stdout/stderr appended to logFile; raises AutomationError when it cannot be started.
-    static std::unique_ptr<OfficeProcess> start(const std::vector<std::string>& argv, const std::string& logFile);
+    /// Starts argv[0] (searched in PATH when it has no "/") with stdin from /dev/null,
+    /// stdout/stderr appended to logFile and keepOpen (when >= 0) as its descriptor 3, so that a
+    /// lock held there lasts as long as the office. Raises AutomationError saying why it cannot
+    /// be started (not found, not runnable).
+    static std::unique_ptr<OfficeProcess> start(const std::vector<std::string>& argv, const std::string& logFile,
+                                                int keepOpen = -1);
 
+    /// Ends the office when it still runs.
     ~OfficeProcess();
     OfficeProcess(const OfficeProcess&) = delete;
     OfficeProcess& operator=(const OfficeProcess&) = delete;
@@ -34,6 +41,8 @@ private:
     int pid_;
     bool ended_ = false;
     std::string endText_;
+    /// Our end of the guard's pipe; when it closes, the guard ends the office's group.
+    UniqueFd guard_;
 };
 
 }  // namespace pictavo::office

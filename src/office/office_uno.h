@@ -10,6 +10,7 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/uno/Any.hxx>
+#include <com/sun/star/uno/Exception.hpp>
 #include <com/sun/star/uno/Reference.hxx>
 #include <com/sun/star/uno/Sequence.hxx>
 #include <com/sun/star/uno/XComponentContext.hpp>
@@ -33,6 +34,8 @@ using css::uno::UNO_QUERY_THROW;
 using rtl::OUString;
 
 std::string toStd(const OUString& text);
+/// Inside a handler of a UNO exception: its message, or its type name when it has no message.
+std::string caughtUnoErrorText(const css::uno::Exception& e);
 OUString toOU(std::string_view text);
 /// The file URL of an absolute path; raises AutomationError for a path the office cannot name.
 OUString fileUrl(const std::string& path);
@@ -181,9 +184,10 @@ automation::ObjectPtr makeVBProject(std::shared_ptr<Session> session, std::share
 /// Loads a presentation hidden, without macros and without any dialog.
 std::shared_ptr<Document> openDocument(Session& session, const std::string& path, bool readOnly);
 void closeDocument(Session& session, Document& doc);
-/// Writes Slide1.bmp, Slide2.bmp, ... into folder, one per page, hidden ones included.
-/// ext is ".bmp", ".jpg" or ".gif".
-void exportSlides(Session& session, Document& doc, const std::string& folder, const std::string& ext);
+/// Writes Slide1.bmp, Slide2.bmp, ... into folder, one per page, hidden ones included, and
+/// returns their paths; on failure none of them stays. ext is ".bmp", ".jpg" or ".gif".
+std::vector<std::string> exportSlides(Session& session, Document& doc, const std::string& folder,
+                                      const std::string& ext);
 
 /// Plug-in modules: loaded from a .bas file into the document's own Basic library.
 std::string importModule(Session& session, Document& doc, const std::string& basFile);

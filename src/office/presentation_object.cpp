@@ -252,8 +252,7 @@ protected:
                                       " is not supported; only pictures (16 GIF, 17 JPG, 19 BMP) can be saved");
             std::string target = paths::absoluteFromCurrent(file->toText());
             std::string folder = paths::changeExtension(target, "");
-            exportSlides(s, doc, folder, ext);
-            return {};
+            return ObjectPtr(automation::makeTextList(exportSlides(s, doc, folder, ext)));
         }
         if (sameMember(member, "Close")) {
             closeDocument(s, doc);

@@ -56,7 +56,7 @@ const char* mediaType(const std::string& ext) {
 }
 
 void exportPages(Session& session, const Reference<css::drawing::XDrawPages>& pages, sal_Int32 count,
-                 const std::string& folder, const std::string& ext) {
+                 const std::string& folder, const std::string& ext, std::vector<std::string>& written) {
     Reference<css::document::XExporter> exporter(
         session.connection->factory->createInstanceWithContext("com.sun.star.drawing.GraphicExportFilter",
                                                                session.connection->context),
@@ -70,8 +70,10 @@ void exportPages(Session& session, const Reference<css::drawing::XDrawPages>& pa
         pageProps->getPropertyValue("Height") >>= height;
 
         const std::string file = folder + "/Slide" + std::to_string(i + 1) + ext;
-        // An earlier picture of the same name is replaced, never half-overwritten.
+        // An earlier picture of the same name is replaced, never half-overwritten; from here on
+        // the file is this export's.
         ::unlink(file.c_str());
+        written.push_back(file);
         auto filterData = properties({
             property("PixelWidth", Any(pixels(width))),
             property("PixelHeight", Any(pixels(height))),
@@ -93,7 +95,8 @@ void exportPages(Session& session, const Reference<css::drawing::XDrawPages>& pa
 
 /// A text document or a spreadsheet has no pages of its own to draw; its printed form, read back
 /// as a drawing, has one page per printed page with the layout the office prints.
-void exportPrintedPages(Session& session, Document& doc, const std::string& folder, const std::string& ext) {
+void exportPrintedPages(Session& session, Document& doc, const std::string& folder, const std::string& ext,
+                        std::vector<std::string>& written) {
     const std::string temp = uniquePrivateTempFolder("pictavo-pages-");
     struct Cleanup {
         std::string path;
@@ -134,23 +137,35 @@ void exportPrintedPages(Session& session, Document& doc, const std::string& fold
     guarded(session, [&] {
         Reference<css::drawing::XDrawPages> pages =
             Reference<css::drawing::XDrawPagesSupplier>(printed.model, UNO_QUERY_THROW)->getDrawPages();
-        exportPages(session, pages, pages->getCount(), folder, ext);
+        exportPages(session, pages, pages->getCount(), folder, ext, written);
     });
 }
 }  // namespace
 
-void exportSlides(Session& session, Document& doc, const std::string& folder, const std::string& ext) {
+std::vector<std::string> exportSlides(Session& session, Document& doc, const std::string& folder,
+                                      const std::string& ext) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder))
         throw AutomationError("Cannot create the folder " + folder + (ec ? ": " + ec.message() : std::string()));
 
-    if (!doc.printFilter.empty()) return exportPrintedPages(session, doc, folder, ext);
-    guarded(session, [&] {
-        Reference<css::drawing::XDrawPages> pages =
-            Reference<css::drawing::XDrawPagesSupplier>(doc.model, UNO_QUERY_THROW)->getDrawPages();
-        exportPages(session, pages, doc.withoutSlides ? 0 : pages->getCount(), folder, ext);
-    });
+    std::vector<std::string> written;
+    try {
+        if (!doc.printFilter.empty()) {
+            exportPrintedPages(session, doc, folder, ext, written);
+        } else {
+            guarded(session, [&] {
+                Reference<css::drawing::XDrawPages> pages =
+                    Reference<css::drawing::XDrawPagesSupplier>(doc.model, UNO_QUERY_THROW)->getDrawPages();
+                exportPages(session, pages, doc.withoutSlides ? 0 : pages->getCount(), folder, ext, written);
+            });
+        }
+    } catch (...) {
+        // A half export is no use to anyone and may be megabytes of pictures.
+        for (const auto& file : written) ::unlink(file.c_str());
+        throw;
+    }
+    return written;
 }
 
 }  // namespace pictavo::office

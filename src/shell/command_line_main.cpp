@@ -56,7 +56,8 @@ Switches (names in any letter case; a value is the rest of its argument):
   /ef:FILE       read the exclude words from a text file
   /p:PASSWORD    document open password
   /plugin        run the macros of plugin.bas before and after each export
-  /pluginsave    the same, and save the source after the first macro
+  /pluginsave    the same, and save the source after the first macro; the previous file
+                 is kept beside it as NAME~ (the office may not write back everything)
   /t:N /sr:N /prf:N /prt:N   text delimiter, sheet, first and last page (carried for converters)
   /h             accepted; no window is shown anyway
   /?             open the help file's FAQ section (its path is printed without a desktop)

@@ -88,18 +88,23 @@ TEST_F(AutomationHostTest, AttachedFirstNeverQuitsEvenAnInstanceItStartsLater) {
     EXPECT_TRUE(program->visible());
 }
 
-TEST_F(AutomationHostTest, NoProgramInstalledGivesTheFixedText) {
+TEST_F(AutomationHostTest, NoProgramInstalledGivesTheFixedTextAndItsCause) {
     program->setInstalled(false);
     EXPECT_FALSE(ensure());
-    EXPECT_EQ(error, "Can not load Microsoft PowerPoint, you must install Microsoft PowerPoint first, please try again!");
+    EXPECT_EQ(error, "Can not load Microsoft PowerPoint, you must install Microsoft PowerPoint first, please try again! (" +
+                         std::string(test::FakeNotInstalledMessage) + ")");
     EXPECT_FALSE(host.host());
-    EXPECT_FALSE(host.firstStart());
+    EXPECT_TRUE(host.firstStart()) << "a failed start decides nothing";
     EXPECT_FALSE(host.quitAtEnd());
     host.ReleaseHost();  // nothing to let go: must not fail
 
+    // The first start that works is ours, so the program we started is quit at the end.
     program->setInstalled(true);
     ASSERT_TRUE(ensure());
-    EXPECT_FALSE(host.quitAtEnd()) << "decided at the first, failed start";
+    EXPECT_TRUE(host.quitAtEnd());
+    EXPECT_FALSE(host.firstStart());
+    host.ReleaseHost();
+    EXPECT_FALSE(program->running());
 }
 
 TEST_F(AutomationHostTest, ReleaseIgnoresAHostThatIsAlreadyGone) {

@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -142,7 +143,7 @@ TEST_F(ConversionDriverTest, MissingDestinationFolderFailsWithoutTouchingTheHost
 TEST_F(ConversionDriverTest, HostNotInstalled) {
     program->setInstalled(false);
     EXPECT_FALSE(convert(doc("deck.ppt"), out + "deck.jpg"));
-    EXPECT_EQ(error, HostNotInstalledMessage);
+    EXPECT_EQ(error, std::string(HostNotInstalledMessage) + " (" + test::FakeNotInstalledMessage + ")");
     EXPECT_FALSE(fs::exists(out + "deck"));
 }
 
@@ -164,23 +165,43 @@ TEST_F(ConversionDriverTest, AttachedHostIsReusedAndOnlyShownAtRelease) {
     EXPECT_EQ(program->calls().back(), "Application.Visible=True");
 }
 
-TEST_F(ConversionDriverTest, BracketNameIsConvertedThroughACopyThatIsRemoved) {
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(ConversionDriverTest, BracketNameIsConvertedThroughAPrivateCopyThatIsRemoved) {
     std::string source = doc("in/deck[1].ppt");
-    std::string copy = dir.path() + "in/deck(1).ppt";
+    // A copy beside the source would appear in a watched folder as a new file.
+    std::vector<std::string> besideSourceAtOpen;
+    fs::perms copyFolderAtOpen{};
+    program->setOnCall([&](const std::string& call) {
+        if (call.rfind("Presentations.Open", 0) != 0) return;
+        besideSourceAtOpen = entriesOf(dir.path() + "in");
+        copyFolderAtOpen = fs::status(files.workFolders.at(0)).permissions() & fs::perms::all;
+    });
     ASSERT_TRUE(convert(source, out + "deck[1].jpg")) << error;
+    ASSERT_EQ(files.workFolders.size(), 1u);
+    const std::string copy = files.workFolders[0] + "deck(1).ppt";
+    EXPECT_EQ(driver().lastBracketCopy(), copy);
+    EXPECT_THAT(besideSourceAtOpen, ElementsAre("deck[1].ppt"));
+    EXPECT_EQ(copyFolderAtOpen, fs::perms::owner_all) << "the copy's folder is private";
     EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + copy + ","), 1);
     EXPECT_TRUE(fs::exists(out + "deck(1)/Slide1.BMP"));
     EXPECT_EQ(readFile(out + "deck(1)/deck(1).log"),
               "12:34:56        successfully convert " + copy + " to " + out + "deck(1).jpg");
-    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(files.workFolders[0])) << "the copy and its folder go";
     EXPECT_TRUE(fs::exists(source));
 }
 
 TEST_F(ConversionDriverTest, FoldersNamedWithBracketsKeepTheirNames) {
     std::string source = doc("[2024] talks/deck[1].ppt");
-    std::string copy = dir.path() + "[2024] talks/deck(1).ppt";
     std::string target = dir.folder("out/[final]");
     ASSERT_TRUE(convert(source, target + "deck[1].jpg")) << error;
+    const std::string copy = driver().lastBracketCopy();
+    EXPECT_EQ(fs::path(copy).filename(), "deck(1).ppt");
     EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + copy + ","), 1);
     EXPECT_TRUE(fs::exists(target + "deck(1)/Slide1.BMP"));
     EXPECT_FALSE(fs::exists(copy));
@@ -192,12 +213,19 @@ TEST_F(ConversionDriverTest, FoldersNamedWithBracketsKeepTheirNames) {
 TEST_F(ConversionDriverTest, ExistingFileWithTheBracketFreeNameIsLeftAlone) {
     std::string source = doc("in/deck[1].ppt");
     std::string existing = doc("in/deck(1).ppt", "the user's own file");
-    std::string copy = dir.path() + "in/deck(1) (2).ppt";
     ASSERT_TRUE(convert(source, out + "deck[1].jpg")) << error;
-    EXPECT_EQ(driver().lastBracketCopy(), copy);
-    EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + copy + ","), 1);
+    EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + driver().lastBracketCopy() + ","), 1);
+    EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + existing), 0);
     EXPECT_EQ(readFile(existing), "the user's own file");
-    EXPECT_FALSE(fs::exists(copy));
+}
+
+TEST_F(ConversionDriverTest, BracketNameInAReadOnlyFolderConverts) {
+    std::string source = doc("locked/deck[1].ppt");
+    fs::permissions(dir.path() + "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const bool ok = convert(source, out + "deck[1].jpg");
+    fs::permissions(dir.path() + "locked", fs::perms::owner_all);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_THAT(entriesOf(dir.path() + "locked"), ElementsAre("deck[1].ppt"));
 }
 
 TEST_F(ConversionDriverTest, BracketCopyWaitsOnSharingViolationsUntilShutdown) {
@@ -239,6 +267,25 @@ TEST_F(ConversionDriverTest, RunPluginSaveOpensWritableAndSavesAfterTheFirstMacr
                             "Application.Run(MacroName=AfterConversion)", "VBComponents.remove(VBComponent=<object>)",
                             "Presentation.Close"));
     EXPECT_THAT(readFile(source), HasSubstr("title=Changed"));
+    EXPECT_EQ(readFile(source + "~"), "slides=1\ntitle=\n") << "the original bytes stay beside the source";
+
+    // The next save replaces that copy with the file as it was before it.
+    ASSERT_TRUE(convert(source, out + "deck.jpg", "17", "\r\nrunpluginsave\r\ntextdelimit=-1\r\n\r\n")) << error;
+    EXPECT_THAT(readFile(source + "~"), HasSubstr("title=Changed"));
+    EXPECT_THAT(entriesOf(dir.path()), ElementsAre("deck.ppt", "deck.ppt~", "out", "state"));
+}
+
+TEST_F(ConversionDriverTest, RunPluginSaveThatCannotKeepTheOriginalDoesNotSave) {
+    test::writeFile(pluginDir + "plugin.bas", "Sub BeforeConversion()\nSub AfterConversion()\n' title BeforeConversion: Changed\n");
+    std::string source = doc("deck.ppt", "slides=1\ntitle=\n");
+    fs::create_directories(source + "~/in-the-way");
+    EXPECT_FALSE(convert(source, out + "deck.jpg", "17", "\r\nrunpluginsave\r\ntextdelimit=-1\r\n\r\n"));
+    EXPECT_THAT(error, HasSubstr("Can not keep a copy of " + source));
+    EXPECT_EQ(program->countCalls("Presentation.Save"), 0);
+    EXPECT_EQ(program->countCalls("Presentation.SaveAs"), 0);
+    EXPECT_EQ(program->openPresentations(), 0);
+    EXPECT_EQ(readFile(source), "slides=1\ntitle=\n");
+    EXPECT_THAT(entriesOf(dir.path()), ElementsAre("deck.ppt", "deck.ppt~", "out", "state")) << "no temporary file stays";
 }
 
 TEST_F(ConversionDriverTest, RunPluginAloneKeepsTheSourceReadOnly) {
@@ -285,20 +332,22 @@ TEST_F(ConversionDriverTest, PluginFailures) {
         EXPECT_EQ(program->countCalls("Presentation.Close"), 1);
         EXPECT_EQ(program->openPresentations(), 0);
         EXPECT_TRUE(images.destinations.empty());
-        EXPECT_EQ(fs::exists(out + "deck/Slide1.BMP"), c.exported);
+        EXPECT_FALSE(fs::exists(out + "deck/Slide1.BMP")) << "a failed conversion leaves no pictures";
         EXPECT_FALSE(fs::exists(out + "deck/deck.log"));
     }
 }
 
-TEST_F(ConversionDriverTest, FailedOpenReleasesTheHostAndWritesNoLineWithoutExportFolder) {
+TEST_F(ConversionDriverTest, FailedOpenKeepsAProgramThatStillAnswersAndWritesNoLineWithoutExportFolder) {
     std::string source = doc("deck.ppt", "open-error=The file is damaged.\n");
     EXPECT_FALSE(convert(source, out + "deck.jpg"));
     EXPECT_EQ(error, "The file is damaged.");
     EXPECT_EQ(pump.processed, 2) << "at the start and after the failed open";
     EXPECT_FALSE(fs::exists(out + "deck"));
-    EXPECT_EQ(program->countCalls("Application.Quit"), 1);
-    EXPECT_FALSE(program->running());
+    EXPECT_EQ(program->countCalls("Application.Quit"), 0);
+    EXPECT_TRUE(program->running());
     EXPECT_THAT(watchdogs.events, ElementsAre(::testing::StartsWith("Arm("), "Disarm"));
+    ASSERT_TRUE(convert(doc("good.ppt"), out + "good.jpg")) << error;
+    EXPECT_EQ(program->automationStarts(), 1) << "a refused document costs no restart";
 
     // With an export folder from an earlier run, the failure line replaces the old one.
     fs::create_directories(out + "deck");
@@ -307,11 +356,22 @@ TEST_F(ConversionDriverTest, FailedOpenReleasesTheHostAndWritesNoLineWithoutExpo
                                                    "deck.jpg, Error Reason is The file is damaged.");
 }
 
-TEST_F(ConversionDriverTest, FailedOpenOnTheUsersProgramOnlyShowsItAndKeepsUsingIt) {
+TEST_F(ConversionDriverTest, FailedOpenOnADeadProgramLetsItGoAndTheNextConversionStartsAnother) {
+    program->setOnCall([&](const std::string& call) {
+        if (call.rfind("Presentations.Open", 0) == 0) program->closeByUser();
+    });
+    EXPECT_FALSE(convert(doc("deck.ppt"), out + "deck.jpg"));
+    program->setOnCall(nullptr);
+    EXPECT_FALSE(driver().host().host()) << "the dead program was let go";
+    ASSERT_TRUE(convert(doc("deck.ppt"), out + "deck.jpg")) << error;
+    EXPECT_EQ(program->automationStarts(), 2);
+}
+
+TEST_F(ConversionDriverTest, FailedOpenOnTheUsersProgramKeepsUsingIt) {
     program->startByUser();
     EXPECT_FALSE(convert(doc("bad.ppt", "open-error=Damaged.\n"), out + "bad.jpg"));
     EXPECT_TRUE(program->running());
-    EXPECT_EQ(program->countCalls("Application.Visible=True"), 1);
+    EXPECT_EQ(program->countCalls("Application.Quit"), 0);
     ASSERT_TRUE(convert(doc("deck.ppt"), out + "deck.jpg")) << error;
     EXPECT_EQ(program->countCalls("Server."), 1) << "attached once, then reused";
 }
@@ -382,17 +442,50 @@ TEST_F(ConversionDriverTest, ResultFileIsNotWrittenThroughAPlantedLink) {
     EXPECT_TRUE(prompt.boxes.empty());
 }
 
-TEST_F(ConversionDriverTest, StaleDestinationFileIsDeletedBeforeTheExport) {
-    std::string stale = dir.file("out/deck.jpg", "old");
-    ASSERT_TRUE(convert(doc("deck.ppt"), stale));
-    EXPECT_FALSE(fs::exists(stale));
+TEST_F(ConversionDriverTest, TheUsersFilesAtTheDestinationAndInTheExportFolderSurvive) {
+    // Nothing here ever writes talks/deck.jpg itself, and holiday.bmp is no slide of this export.
+    const std::string talks = dir.folder("talks");
+    const std::string own = dir.file("talks/deck.jpg", "the user's picture");
+    dir.folder("talks/deck");
+    test::writeBmp24(talks + "deck/holiday.bmp", 40, 30, 7);
+    const std::string holidayBytes = readFile(talks + "deck/holiday.bmp");
+    dir.file("talks/deck/broken.bmp", "not a picture");
+    DriverParts parts;
+    parts.files = &files;
+    parts.watchdogs = &watchdogs;
+    ConversionDriver own_images(registry, pump, prompt, parts);
+    own_images.SetImageSettings({-100, -100, 90, true, true, true});
+
+    ASSERT_TRUE(own_images.ConvertDocument(doc("talks/deck.pptx", "slides=2\n"), own, "17", DefaultOptions, error)) << error;
+    EXPECT_EQ(readFile(own), "the user's picture");
+    EXPECT_EQ(readFile(talks + "deck/holiday.bmp"), holidayBytes);
+    EXPECT_THAT(entriesOf(talks + "deck"),
+                ElementsAre("Slide1.jpg", "Slide2.jpg", "broken.bmp", "deck.log", "holiday.bmp"));
+}
+
+TEST_F(ConversionDriverTest, AFailedPictureConversionRemovesThePicturesOfThisExportOnly) {
+    const std::string talks = dir.folder("talks");
+    dir.folder("talks/deck");
+    test::writeBmp24(talks + "deck/holiday.bmp", 40, 30, 7);
+    DriverParts parts;
+    parts.files = &files;
+    parts.watchdogs = &watchdogs;
+    ConversionDriver own_images(registry, pump, prompt, parts);
+    own_images.SetImageSettings({30000000, -100, 90, false, true, true});  // too wide to write
+
+    EXPECT_FALSE(own_images.ConvertDocument(doc("talks/deck.pptx", "slides=3\n"), talks + "deck.jpg", "17",
+                                            DefaultOptions, error));
+    EXPECT_THAT(error, HasSubstr("at 30000000 x 22500000 pixels"));
+    EXPECT_THAT(entriesOf(talks + "deck"), ElementsAre("deck.log", "holiday.bmp"));
+    EXPECT_THAT(readFile(talks + "deck/deck.log"), HasSubstr("can not convert"));
 }
 
 TEST_F(ConversionDriverTest, NonNumbersInTheRequestRaiseAndTheBracketCopyIsRemoved) {
     std::string source = doc("deck[2].ppt");
     EXPECT_THROW(convert(source, out + "deck.jpg", "17", "\r\ntextdelimit=tab\r\n\r\n"), std::exception);
     EXPECT_THROW(convert(source, out + "deck.jpg", "JPG"), std::exception);
-    EXPECT_FALSE(fs::exists(dir.path() + "deck(2).ppt"));
+    ASSERT_EQ(files.workFolders.size(), 2u);
+    for (const auto& folder : files.workFolders) EXPECT_FALSE(fs::exists(folder));
     EXPECT_EQ(program->countCalls("Presentations.Open"), 0);
 }
 

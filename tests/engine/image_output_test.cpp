@@ -60,15 +60,20 @@ TEST(TargetSize, OverflowAndZeroWidthRaise) {
 
 class ExportFolder : public testing::Test {
 protected:
-    /// Writes Slide1.bmp ... SlideN.bmp of w x h into the export folder of dir/deck.<ext>.
+    /// Writes Slide1.bmp ... SlideN.bmp of w x h into the export folder of dir/deck.<ext>, as
+    /// the pictures of one export.
     void exportSlides(int count, std::int32_t w = 96, std::int32_t h = 72, const std::string& ext = ".bmp") {
-        for (int i = 1; i <= count; ++i) writeSlide("Slide" + std::to_string(i) + ext, w, h);
+        exported_.clear();
+        for (int i = 1; i <= count; ++i) exported_.push_back(writeSlide("Slide" + std::to_string(i) + ext, w, h));
     }
     std::string writeSlide(const std::string& name, std::int32_t w, std::int32_t h, test::BmpLayout layout = {}) {
         layout.width = w;
         layout.height = h;
         return dir_.file("deck/" + name,
                          test::makeBmp(layout, [&](auto x, auto y) { return test::testPixel(x, y, w, h); }));
+    }
+    void convert(const std::string& ext, const ImageSettings& settings) {
+        ConvertExportedPictures(destination(ext), exported_, settings);
     }
     std::string destination(const std::string& ext) const { return dir_.path() + "deck" + ext; }
     std::string slide(const std::string& name) const { return dir_.path() + "deck/" + name; }
@@ -80,6 +85,7 @@ protected:
     }
 
     test::TempDir dir_;
+    std::vector<std::string> exported_;
     ImageSettings settings_{-100, -100, 100, true, true, true};
 };
 
@@ -100,24 +106,37 @@ TEST_F(ExportFolder, DestinationExtensionChoosesTheFormat) {
         SCOPED_TRACE(c.ext);
         fs::remove_all(dir_.path() + "deck");
         exportSlides(2);
-        ConvertExportedPictures(destination(c.ext), settings_);
+        convert(c.ext, settings_);
         EXPECT_EQ(names(), c.result);
     }
 }
 
-TEST_F(ExportFolder, UpperCaseBmpNamesAreFoundAndOnlyBmpsDirectlyInTheFolderChange) {
-    writeSlide("Slide1.BMP", 40, 30);
+TEST_F(ExportFolder, OnlyThePicturesOfThisExportChange) {
+    exported_ = {writeSlide("Slide1.BMP", 40, 30)};
+    const std::string holiday = writeSlide("holiday.bmp", 40, 30);
+    const std::string holidayBytes = test::readFile(holiday);
+    dir_.file("deck/broken.bmp", "not a picture");
     dir_.file("deck/notes.txt", "x");
     writeSlide("sub/Slide9.bmp", 40, 30);
-    ConvertExportedPictures(destination(".jpg"), settings_);
-    EXPECT_THAT(names(), ElementsAre("Slide1.jpg", "notes.txt", "sub"));
+    convert(".jpg", settings_);
+    EXPECT_THAT(names(), ElementsAre("Slide1.jpg", "broken.bmp", "holiday.bmp", "notes.txt", "sub"));
+    EXPECT_EQ(test::readFile(holiday), holidayBytes);
     EXPECT_TRUE(fs::exists(slide("sub/Slide9.bmp")));
 }
 
-TEST_F(ExportFolder, MissingOrEmptyFolderIsNoFailure) {
-    EXPECT_NO_THROW(ConvertExportedPictures(destination(".jpg"), settings_));
+TEST_F(ExportFolder, AFolderNamedWithALineBreakConverts) {
+    exported_ = {dir_.file("line\nbreak/Slide1.bmp", test::makeBmp({20, 10, 24}, [](auto, auto) {
+        return test::Rgb{10, 20, 30};
+    }))};
+    ConvertExportedPictures(dir_.path() + "line\nbreak.jpg", exported_, settings_);
+    EXPECT_TRUE(fs::exists(dir_.path() + "line\nbreak/Slide1.jpg"));
+    EXPECT_FALSE(fs::exists(exported_[0]));
+}
+
+TEST_F(ExportFolder, AnExportWithoutPicturesIsNoFailure) {
+    EXPECT_NO_THROW(convert(".jpg", settings_));
     dir_.folder("deck");
-    EXPECT_NO_THROW(ConvertExportedPictures(destination(".jpg"), settings_));
+    EXPECT_NO_THROW(convert(".jpg", settings_));
 }
 
 TEST_F(ExportFolder, QualityOutsideOneToHundredWritesAtNinety) {
@@ -131,7 +150,7 @@ TEST_F(ExportFolder, QualityOutsideOneToHundredWritesAtNinety) {
         SCOPED_TRACE(quality);
         test::writeFile(slide("Slide1.bmp"), bmp);
         settings_.quality = quality;
-        ConvertExportedPictures(destination(".jpg"), settings_);
+        convert(".jpg", settings_);
         EXPECT_EQ(test::readFile(slide("Slide1.jpg")), at90);
     }
 }
@@ -141,7 +160,8 @@ TEST_F(ExportFolder, SameSizeIsWrittenWithoutResamplingAndKeepsDetail) {
     const std::string path = dir_.file("deck/Slide1.bmp", test::makeBmp({64, 48, 24}, [](auto x, auto y) {
         return (x + y) % 2 ? test::Rgb{255, 255, 255} : test::Rgb{0, 0, 0};
     }));
-    ConvertExportedPictures(destination(".gif"), settings_);
+    exported_ = {path};
+    convert(".gif", settings_);
     const test::DecodedPicture gif = test::decodeGif(slide("Slide1.gif"));
     ASSERT_EQ(gif.width, 64);
     ASSERT_EQ(gif.height, 48);
@@ -164,7 +184,7 @@ TEST_F(ExportFolder, JpegAtNinetyIsFaithfulAtEverySize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         exportSlides(1, 960, 720);
-        ConvertExportedPictures(destination(".jpg"), c.settings);
+        convert(".jpg", c.settings);
         const test::DecodedPicture jpg = test::decodeJpeg(slide("Slide1.jpg"));
         ASSERT_EQ(jpg.width, c.w);
         ASSERT_EQ(jpg.height, c.h);
@@ -177,7 +197,7 @@ TEST_F(ExportFolder, JpegAtNinetyIsFaithfulAtEverySize) {
 TEST_F(ExportFolder, GifsHaveAtMost256ColoursAtTheTargetSize) {
     exportSlides(2, 960, 720);
     settings_ = {-50, 0, 0, true, false, true};
-    ConvertExportedPictures(destination(".gif"), settings_);
+    convert(".gif", settings_);
     for (const char* name : {"Slide1.gif", "Slide2.gif"}) {
         const test::DecodedPicture gif = test::decodeGif(slide(name));
         EXPECT_EQ(gif.width, 480);
@@ -186,33 +206,35 @@ TEST_F(ExportFolder, GifsHaveAtMost256ColoursAtTheTargetSize) {
     }
 }
 
-TEST_F(ExportFolder, SizeErrorsStopTheFolderAndLeaveTheRest) {
+TEST_F(ExportFolder, SizeErrorsStopTheExportAndRemoveEverythingOfIt) {
+    dir_.file("deck/notes.txt", "x");
     exportSlides(3, 96, 72);
     settings_.width = 30000000;  // 72 x 30000000 does not fit
-    EXPECT_THROW(ConvertExportedPictures(destination(".jpg"), settings_), ImageOverflowError);
-    EXPECT_THAT(names(), ElementsAre("Slide1.bmp", "Slide2.bmp", "Slide3.bmp"));
+    EXPECT_THROW(convert(".jpg", settings_), ImageOverflowError);
+    EXPECT_THAT(names(), ElementsAre("notes.txt"));
 
+    exportSlides(3, 96, 72);
     settings_.width = -100;
     writeSlide("Slide2.bmp", 0, 72);  // a picture 0 pixels wide cannot keep its aspect
-    EXPECT_THROW(ConvertExportedPictures(destination(".jpg"), settings_), ImageDivisionError);
-    EXPECT_THAT(names(), ElementsAre("Slide1.jpg", "Slide2.bmp", "Slide3.bmp"));
+    EXPECT_THROW(convert(".jpg", settings_), ImageDivisionError);
+    EXPECT_THAT(names(), ElementsAre("notes.txt")) << "Slide1.jpg, written before the failure, goes too";
 }
 
-TEST_F(ExportFolder, BadBitmapStopsTheFolderNamingTheFile) {
+TEST_F(ExportFolder, BadBitmapStopsTheExportNamingTheFile) {
     exportSlides(3, 40, 30);
     const std::string whole = test::readFile(slide("Slide2.bmp"));
     test::writeFile(slide("Slide2.bmp"), whole.substr(0, whole.size() / 2));
-    EXPECT_THAT([&] { ConvertExportedPictures(destination(".gif"), settings_); },
+    EXPECT_THAT([&] { convert(".gif", settings_); },
                 testing::ThrowsMessage<ImageError>(testing::HasSubstr(slide("Slide2.bmp"))));
-    EXPECT_THAT(names(), ElementsAre("Slide1.gif", "Slide2.bmp", "Slide3.bmp"));
+    EXPECT_THAT(names(), ElementsAre());
 }
 
 TEST_F(ExportFolder, SecondConversionReplacesPicturesAndLeavesAVanishedSlide) {
     exportSlides(3, 40, 30);
-    ConvertExportedPictures(destination(".jpg"), settings_);
+    convert(".jpg", settings_);
     const std::string firstSlide2 = test::readFile(slide("Slide2.jpg"));
     exportSlides(2, 80, 60);
-    ConvertExportedPictures(destination(".jpg"), settings_);
+    convert(".jpg", settings_);
     EXPECT_THAT(names(), ElementsAre("Slide1.jpg", "Slide2.jpg", "Slide3.jpg"));
     EXPECT_NE(test::readFile(slide("Slide2.jpg")), firstSlide2);
     EXPECT_EQ(test::decodeJpeg(slide("Slide2.jpg")).width, 80);
@@ -223,8 +245,8 @@ TEST_F(ExportFolder, BitmapWithAWrongSizeFieldConverts) {
     test::BmpLayout layout;
     layout.fileSizeField = 54;  // as if the file held no pixels
     layout.headerSize = 124;
-    writeSlide("Slide1.bmp", 200, 150, layout);
-    ConvertExportedPictures(destination(".jpg"), settings_);
+    exported_ = {writeSlide("Slide1.bmp", 200, 150, layout)};
+    convert(".jpg", settings_);
     const test::DecodedPicture jpg = test::decodeJpeg(slide("Slide1.jpg"));
     EXPECT_EQ(jpg.width, 200);
     EXPECT_GE(test::psnr(test::testPicture(200, 150), jpg), 35.0);
@@ -232,7 +254,7 @@ TEST_F(ExportFolder, BitmapWithAWrongSizeFieldConverts) {
 
 TEST_F(ExportFolder, DestinationWithoutExtensionUsesItsOwnPathAsTheFolder) {
     exportSlides(1, 20, 10);
-    ConvertExportedPictures(destination(""), settings_);
+    convert("", settings_);
     EXPECT_THAT(names(), ElementsAre("Slide1.jpg"));
 }
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace pictavo::engine {
 namespace {
@@ -49,12 +51,49 @@ TEST_F(ShippedConverter, TurnsALotusFileIntoAnHtmlTable) {
     EXPECT_NE(html.find("OBSERV"), std::string::npos);
 }
 
+/// Sets a variable for one scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string script(const test::TempDir& dir, const std::string& name, const std::string& marker) {
+    const std::string path = dir.file(name, "#!/bin/sh\necho " + fs::path(name).filename().string() + " >> '" + marker + "'\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+TEST_F(ShippedConverter, RunsTheConfiguredOfficeProgram) {
+    const std::string marker = dir_.path() + "ran";
+    script(dir_, "path/soffice", marker);
+    const char* path = std::getenv("PATH");
+    ScopedEnv decoyFirst("PATH", dir_.path() + "path:" + (path ? path : "/usr/bin:/bin"));
+    ScopedEnv chosen("PICTAVO_SOFFICE", script(dir_, "chosen-office", marker));
+    const std::string error = convert(dir_.file("sheet.wk1", "not a sheet"));
+    EXPECT_NE(error.find("error"), std::string::npos) << error;
+    EXPECT_EQ(test::readFile(marker), "chosen-office\n") << "not whichever soffice comes first on PATH";
+}
+
 TEST_F(ShippedConverter, SaysErrorForAFileItCannotRead) {
+    // Without a configured program the installed office runs, even with another soffice first on PATH.
+    const std::string marker = dir_.path() + "ran";
+    script(dir_, "path/soffice", marker);
+    const char* path = std::getenv("PATH");
+    ScopedEnv decoyFirst("PATH", dir_.path() + "path:" + (path ? path : "/usr/bin:/bin"));
     const std::string garbage = dir_.file("broken.wk1", std::string("\x00\x01garbage\xff\xfe", 11));
     const std::string error = convert(garbage);
     EXPECT_NE(error.find("error"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(html_));
     EXPECT_NE(convert(dir_.path() + "missing.dbf").find("error"), std::string::npos);
+    if (fs::exists("/usr/lib/libreoffice/program/soffice")) EXPECT_FALSE(fs::exists(marker));
 }
 
 }  // namespace

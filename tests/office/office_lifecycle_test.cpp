@@ -5,6 +5,7 @@
 #include "engine/automation_host.h"
 #include "engine/conversion_driver.h"
 #include "support/fake_image_output.h"
+#include "support/child_process.h"
 #include "support/fake_ui_host.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
@@ -22,6 +23,7 @@
 #include <optional>
 #include <csignal>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 namespace pictavo::test {
@@ -65,7 +67,7 @@ bool reaped(int pid) {
     return waitpid(pid, &status, WNOHANG) < 0 && errno == ECHILD;
 }
 
-TEST(OfficeLifecycle, ReleaseKeepsTheOfficeAttachFindsItQuitEndsAndReapsIt) {
+TEST(OfficeLifecycle, OurOfficeIsNeverAttachedToReleaseKeepsItForUsAndQuitEndsAndReapsIt) {
     TempDir dir;
     office::ImpressServer server(privateOfficeSettings(dir.path()));
     EXPECT_THROW(server.attach(), AutomationError) << "nothing listens yet";
@@ -73,20 +75,81 @@ TEST(OfficeLifecycle, ReleaseKeepsTheOfficeAttachFindsItQuitEndsAndReapsIt) {
     ObjectPtr app = server.create();
     const int pid = server.lastStartedProcess();
     ASSERT_TRUE(running(pid));
+    EXPECT_EQ(server.profileFolder(), dir.path() + "office-profiles/1");
     app.reset();  // let go without Quit: an office we merely release keeps running
     ASSERT_TRUE(running(pid));
 
-    ObjectPtr attached = server.attach();
-    EXPECT_FALSE(attached->get("Version").toText().empty());
-    attached.reset();
-    EXPECT_TRUE(running(pid));
+    // Attaching is for an office the user started on the well-known pipe, never for ours.
+    EXPECT_THROW(server.attach(), AutomationError);
+    ObjectPtr again = server.create();
+    EXPECT_EQ(server.lastStartedProcess(), pid) << "our own office is used again, not started anew";
+    EXPECT_FALSE(again->get("Version").toText().empty());
 
-    attached = server.attach();
-    attached->call("Quit");
+    again->call("Quit");
     EXPECT_TRUE(reaped(pid));
     EXPECT_FALSE(running(pid));
-    EXPECT_THROW(attached->get("Version"), AutomationError);
-    EXPECT_THROW(server.attach(), AutomationError);
+    EXPECT_THROW(again->get("Version"), AutomationError);
+}
+
+/// Processes whose command line names the profile folder: the office's launcher and the office.
+std::vector<int> officesOfProfile(const std::string& profile) {
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ifstream statFile(entry.path() / "stat");
+        std::string stat;
+        std::getline(statFile, stat);
+        const bool zombie = stat.size() > stat.rfind(')') + 2 && stat[stat.rfind(')') + 2] == 'Z';
+        if (!zombie && cmdline.find(profile) != std::string::npos) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+TEST(OfficeLifecycle, AKilledProgramLeavesNoOfficeOfItsProfileAndTheNextRunConverts) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    const std::string profiles = dir.folder("profiles");
+    const std::string pipe = "pictavo-test-killed-" + std::to_string(getpid());
+    dir.folder("state");
+    dir.folder("out/long");
+    auto run = [&](const std::string& deck, const std::string& destination) {
+        const pid_t child = fork();
+        if (child == 0) {
+            ::setenv("PICTAVO_HOME", (dir.path() + "state").c_str(), 1);
+            ::setenv("PICTAVO_OFFICE_PROFILE", profiles.c_str(), 1);
+            ::setenv("PICTAVO_OFFICE_PIPE", pipe.c_str(), 1);
+            const std::string program = runtimeBinary("pictavo");
+            const std::string target = "/d:" + destination;
+            ::execl(program.c_str(), program.c_str(), "/f:19", target.c_str(), deck.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return child;
+    };
+
+    // Killed in the middle of a long export: the first of its 48 pictures shows it under way.
+    const pid_t killed = run(fixturesDir() + "poi-2411-performance-up.pptx", dir.path() + "out/long");
+    const std::string firstPicture = dir.path() + "out/long/poi-2411-performance-up/Slide1.bmp";
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+         !std::filesystem::exists(firstPicture) && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(std::filesystem::exists(firstPicture)) << "the export never started";
+    ASSERT_FALSE(officesOfProfile(profiles).empty());
+    ::kill(killed, SIGKILL);
+    int status = 0;
+    ::waitpid(killed, &status, 0);
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!officesOfProfile(profiles).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_THAT(officesOfProfile(profiles), ::testing::IsEmpty()) << "an office outlived the program that started it";
+
+    dir.folder("out/next");
+    EXPECT_EQ(waitExit(run(fixturesDir() + "poi-sampleshow.ppt", dir.path() + "out/next"), std::chrono::minutes(4)), 0);
+    EXPECT_EQ(slidePictures(dir.path() + "out/next/poi-sampleshow").size(), 2u);
+    EXPECT_THAT(officesOfProfile(profiles), ::testing::IsEmpty()) << "a run that ends quits the office it started";
 }
 
 TEST(OfficeLifecycle, AKilledOfficeFailsItsCallsAndTheNextStartConvertsAgain) {
@@ -204,7 +267,8 @@ TEST(OfficeLifecycle, AMissingOfficeProgramFailsAtOnce) {
     engine::ConversionDriver engine(registry, pump, prompt);
     std::string error;
     EXPECT_FALSE(engine.ConvertDocument(dir.file("deck.pptx", "deck"), dir.path() + "deck.jpg", "17", "", error));
-    EXPECT_EQ(error, engine::HostNotInstalledMessage);
+    EXPECT_EQ(error, std::string(engine::HostNotInstalledMessage) + " (The office program " + settings.soffice +
+                         " was not found)");
 
     // A program that ends without ever listening fails too, without waiting the full start time.
     settings.soffice = "/bin/false";
@@ -241,11 +305,25 @@ TEST(OfficeLifecycle, SettingsComeFromTheEnvironment) {
     ScopedEnv pipe("PICTAVO_OFFICE_PIPE", "pipe-from-env");
     ScopedEnv cache("XDG_CACHE_HOME", "/cache-home");
     ScopedEnv profile("PICTAVO_OFFICE_PROFILE", nullptr);
+    ScopedEnv program("PICTAVO_SOFFICE", "/opt/office/soffice");
     auto s = office::officeSettingsFromEnvironment();
-    EXPECT_EQ(s.pipeName, "pipe-from-env");
-    EXPECT_EQ(s.profileDir, "/cache-home/pictavo/office/pipe-from-env");
-    ::setenv("PICTAVO_OFFICE_PROFILE", "/somewhere/profile", 1);
-    EXPECT_EQ(office::officeSettingsFromEnvironment().profileDir, "/somewhere/profile");
+    EXPECT_EQ(s.userPipe, "pipe-from-env");
+    EXPECT_EQ(s.ownPipe, "pipe-from-env-" + std::to_string(getpid())) << "our own office's pipe is ours alone";
+    EXPECT_EQ(s.profileRoot, "/cache-home/pictavo/office");
+    EXPECT_EQ(s.soffice, "/opt/office/soffice");
+    ::setenv("PICTAVO_OFFICE_PROFILE", "/somewhere/profiles", 1);
+    EXPECT_EQ(office::officeSettingsFromEnvironment().profileRoot, "/somewhere/profiles");
+}
+
+TEST(OfficeLifecycle, TwoServersTakeTwoProfileFolders) {
+    TempDir dir;
+    auto settings = privateOfficeSettings(dir.path());
+    settings.soffice = "/bin/false";  // the profile folder is taken before the program runs
+    office::ImpressServer first(settings), second(settings);
+    EXPECT_THROW(first.create(), AutomationError);
+    EXPECT_THROW(second.create(), AutomationError);
+    EXPECT_EQ(first.profileFolder(), dir.path() + "office-profiles/1");
+    EXPECT_EQ(second.profileFolder(), dir.path() + "office-profiles/2");
 }
 
 }  // namespace

@@ -49,6 +49,13 @@ public:
 };
 SharedOffice* const office = static_cast<SharedOffice*>(::testing::AddGlobalTestEnvironment(new SharedOffice));
 
+/// Settings under which the shared office is the user's own office, attached to and never quit.
+office::OfficeSettings attachingSettings() {
+    office::OfficeSettings settings = office->server->settings();
+    settings.userPipe = settings.ownPipe;
+    return settings;
+}
+
 struct Expected {
     std::string file, opens;
     int slides = -1, width = 0, height = 0;
@@ -428,9 +435,9 @@ TEST(Office, MacrosInsideADocumentNeverRun) {
 TEST(Office, TheEngineConvertsThroughThisServerWithThePlugin) {
     PICTAVO_REQUIRE_FIXTURES();
     TempDir dir;
-    // Same pipe as the shared office, so the engine attaches to it and leaves it running.
+    // The shared office stands for one the user started, so the engine attaches to it and leaves it running.
     automation::ServerRegistry registry;
-    registry.add(engine::PresentationProgId, std::make_shared<office::ImpressServer>(office->server->settings()));
+    registry.add(engine::PresentationProgId, std::make_shared<office::ImpressServer>(attachingSettings()));
     FakeMessagePump pump;
     FakeUserPrompt prompt;
     FakeImageOutput images;
@@ -483,7 +490,7 @@ TEST(Office, PluginSaveThroughTheEngineRunsBothProceduresAndSavesOnlyTheirChange
              "End Sub\r\n");
 
     automation::ServerRegistry registry;
-    registry.add(engine::PresentationProgId, std::make_shared<office::ImpressServer>(office->server->settings()));
+    registry.add(engine::PresentationProgId, std::make_shared<office::ImpressServer>(attachingSettings()));
     FakeMessagePump pump;
     FakeUserPrompt prompt;
     FakeImageOutput images;

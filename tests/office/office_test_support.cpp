@@ -15,8 +15,9 @@ using automation::Variant;
 office::OfficeSettings privateOfficeSettings(const std::string& profileParent) {
     office::OfficeSettings s = office::officeSettingsFromEnvironment();
     // The pid keeps concurrent runs of the same binary (from other checkouts) apart.
-    s.pipeName = "pictavo-test-" + std::to_string(getpid());
-    s.profileDir = profileParent + "office-profile";
+    s.userPipe = "pictavo-test-user-" + std::to_string(getpid());
+    s.ownPipe = "pictavo-test-" + std::to_string(getpid());
+    s.profileRoot = profileParent + "office-profiles";
     return s;
 }
 

@@ -3,6 +3,7 @@
 // The driver's file system: real copies, but a file can be reported busy for a number of
 // attempts, waits are recorded instead of slept, and plugin.bas is looked for where a test says.
 
+#include "common/private_temp.h"
 #include "engine/file_system.h"
 
 #include <string>
@@ -21,6 +22,10 @@ public:
         return engine::CopyFileExclusive(from, to);
     }
     void sleep(std::chrono::milliseconds wait) override { sleeps.push_back(wait.count()); }
+    std::string makeWorkFolder() override {
+        workFolders.push_back(uniquePrivateTempFolder("pictavo-test-work-"));
+        return workFolders.back();
+    }
     std::vector<std::string> pluginFolders() override { return folders; }
 
     /// Copies reported busy before the file system copies again; negative: busy for ever.
@@ -28,6 +33,7 @@ public:
     std::vector<std::string> folders;
     std::vector<std::string> copies;
     std::vector<long long> sleeps;
+    std::vector<std::string> workFolders;
 };
 
 }  // namespace pictavo::test

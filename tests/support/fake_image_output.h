@@ -1,7 +1,7 @@
 #pragma once
 
-// The driver's image output: records the destinations it is asked to convert and leaves the
-// exported pictures as they are; it can fail with a given text or run a test's own step.
+// The driver's image output: records the destinations and pictures it is asked to convert and
+// leaves the pictures as they are; it can fail with a given text or run a test's own step.
 
 #include "engine/image_output.h"
 
@@ -14,13 +14,17 @@ namespace pictavo::test {
 
 class FakeImageOutput : public engine::ImageOutput {
 public:
-    void convertExportedPictures(const std::string& destination, const engine::ImageSettings&) override {
+    void convertExportedPictures(const std::string& destination, const std::vector<std::string>& exported,
+                                 const engine::ImageSettings&) override {
         destinations.push_back(destination);
+        pictures = exported;
         if (during) during();
         if (!failure.empty()) throw std::runtime_error(failure);
     }
 
     std::vector<std::string> destinations;
+    /// The pictures of the last call.
+    std::vector<std::string> pictures;
     /// Raised when not empty.
     std::string failure;
     std::function<void()> during;

@@ -333,10 +333,12 @@ FakePresentationProgram::Presentation::Presentation(std::weak_ptr<FakePresentati
             width = std::stoi(s.substr(0, x));
             height = std::stoi(s.substr(x + 1));
         }
-        for (int i = 1; i <= slides; ++i)
-            writeBmp24((folder / ("Slide" + std::to_string(i) + ".BMP")).string(), width, height,
-                       static_cast<std::uint8_t>(i));
-        return Variant();
+        std::vector<std::string> written;
+        for (int i = 1; i <= slides; ++i) {
+            written.push_back((folder / ("Slide" + std::to_string(i) + ".BMP")).string());
+            writeBmp24(written.back(), width, height, static_cast<std::uint8_t>(i));
+        }
+        return Variant(automation::makeTextList(std::move(written)));
     });
     method("Close", {}, [this](const std::vector<Variant>&) {
         failIfSet("close-error");

@@ -14,7 +14,8 @@
 //   close-error=message      Close fails
 //   vbproject-error=message  reading VBProject fails (macro access refused)
 //   remove-error=message     removing an imported module fails
-// A Save writes the document file back with its current title.
+// A Save writes the document file back with its current title; a SaveAs answers with the list
+// of the pictures it wrote (Slide1.BMP ...).
 //
 // A macro module file (what VBComponents.Import reads) defines procedures by lines
 // "Sub Name()"; a line "' raise Name: message" makes Run(Name) fail with that message, and

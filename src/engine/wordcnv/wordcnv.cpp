@@ -3,8 +3,9 @@
 //   wordcnv.dll <source> <html> <import converter> <export converter>
 //
 // The two converter names are accepted for the caller's sake and not used: LibreOffice Calc
-// does the work, started headless with a profile folder of its own so that it neither meets
-// the user's office nor the office this program automates. Prints nothing on success; on
+// does the work, the office program the user configured (PICTAVO_SOFFICE, else the installed
+// one), started headless with a profile folder of its own so that it neither meets the user's
+// office nor the office this program automates. Prints nothing on success; on
 // failure prints a line containing "error" and exits with 1.
 
 #include "common/trim.h"
@@ -26,6 +27,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "engine/office_program.h"
 
 extern char** environ;
 
@@ -75,8 +78,9 @@ struct WorkFolder {
 /// Runs the office on the source; returns what it printed. Fails on a start failure or timeout.
 std::string runOffice(const fs::path& work, const std::string& source, const fs::path& outDir) {
     const std::string logFile = (work / "office.log").string();
+    const std::string program = pictavo::engine::ConfiguredOfficeProgram(PICTAVO_LO_PROGRAM_DIR "/soffice");
     const std::vector<std::string> argv = {
-        "soffice",
+        program,
         "--headless",
         "--norestore",
         "--nologo",
@@ -105,10 +109,10 @@ std::string runOffice(const fs::path& work, const std::string& source, const fs:
     posix_spawnattr_setpgroup(&attributes, 0);
 
     pid_t pid = 0;
-    const int error = posix_spawnp(&pid, "soffice", &actions, &attributes, args.data(), environ);
+    const int error = posix_spawnp(&pid, program.c_str(), &actions, &attributes, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (error != 0) fail(std::string("can not start soffice: ") + std::strerror(error));
+    if (error != 0) fail("can not start " + program + ": " + std::strerror(error));
 
     const auto deadline = std::chrono::steady_clock::now() + ConversionLimit;
     int status = 0;
