@@ -9,6 +9,7 @@
 namespace pictavo::automation {
 namespace {
 
+using ::testing::HasSubstr;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
@@ -98,6 +99,17 @@ TEST(DispatchObject, ReadsPropertiesAndArgumentFreeMethodsAlike) {
     s.put("TITLE", "deck");
     EXPECT_EQ(s.get("Title").toText(), "deck");
     EXPECT_EQ(s.get("Title", {Variant("title")}).toText(), "indexed");
+}
+
+TEST(TextList, CarriesEveryTextWholeThroughCountAndItem) {
+    const std::vector<std::string> texts = {"/out/deck/Slide1.bmp", "/out/line\nbreak/Slide2.bmp", ""};
+    const ObjectPtr list = makeTextList(texts);
+    EXPECT_EQ(list->get("Count").toInt(), 3);
+    EXPECT_EQ(list->call("item", {Variant(2)}).toText(), "/out/line\nbreak/Slide2.bmp");
+    EXPECT_EQ(readTextList(Variant(list)), texts);
+    EXPECT_TRUE(readTextList(Variant()).empty());
+    EXPECT_THAT([&] { list->call("Item", {Variant(4)}); }, ThrowsMessage<AutomationError>(HasSubstr("out of range")));
+    EXPECT_THROW(readTextList(Variant("Slide1.bmp")), AutomationError);
 }
 
 }  // namespace
