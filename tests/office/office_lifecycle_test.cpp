@@ -26,6 +26,8 @@
 #include <unistd.h>
 #include <thread>
 
+extern char** environ;
+
 namespace pictavo::test {
 namespace {
 
@@ -115,15 +117,25 @@ TEST(OfficeLifecycle, AKilledProgramLeavesNoOfficeOfItsProfileAndTheNextRunConve
     const std::string pipe = "pictavo-test-killed-" + std::to_string(getpid());
     dir.folder("state");
     dir.folder("out/long");
+    // Everything the child needs is made before the fork: after it, a threaded process may only
+    // call what is safe there.
+    std::vector<std::string> environment = {"PICTAVO_HOME=" + dir.path() + "state",
+                                            "PICTAVO_OFFICE_PROFILE=" + profiles, "PICTAVO_OFFICE_PIPE=" + pipe};
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (!entry.starts_with("PICTAVO_HOME=") && !entry.starts_with("PICTAVO_OFFICE_")) environment.push_back(entry);
+    }
+    const std::string program = runtimeBinary("pictavo");
     auto run = [&](const std::string& deck, const std::string& destination) {
+        const std::vector<std::string> arguments = {program, "/f:19", "/d:" + destination, deck};
+        std::vector<char*> argv, envp;
+        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
         const pid_t child = fork();
         if (child == 0) {
-            ::setenv("PICTAVO_HOME", (dir.path() + "state").c_str(), 1);
-            ::setenv("PICTAVO_OFFICE_PROFILE", profiles.c_str(), 1);
-            ::setenv("PICTAVO_OFFICE_PIPE", pipe.c_str(), 1);
-            const std::string program = runtimeBinary("pictavo");
-            const std::string target = "/d:" + destination;
-            ::execl(program.c_str(), program.c_str(), "/f:19", target.c_str(), deck.c_str(), static_cast<char*>(nullptr));
+            ::execve(program.c_str(), argv.data(), envp.data());
             ::_exit(127);
         }
         return child;
