@@ -56,6 +56,11 @@ private:
     std::shared_ptr<Runtime> runtime_;
 };
 
+/// Writes a spreadsheet source (dBASE, Lotus 1-2-3, ...) as an HTML table through the office the
+/// user started on the well-known pipe; false when none answers there. Raises AutomationError
+/// when that office cannot read or write it.
+bool convertToHtmlInUsersOffice(const OfficeSettings& settings, const std::string& source, const std::string& html);
+
 /// Registers the server under PresentationProgId with settings from the environment.
 void registerImpressServer(automation::ServerRegistry& registry);
 

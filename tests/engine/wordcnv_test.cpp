@@ -2,6 +2,7 @@
 // these cases share one test binary and run one after another.
 
 #include "engine/text_converter.h"
+#include "office/impress_server.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <unistd.h>
 
 namespace pictavo::engine {
 namespace {
@@ -32,6 +34,26 @@ protected:
     std::string html_;
 };
 
+/// Sets a variable for one scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string script(const test::TempDir& dir, const std::string& name, const std::string& marker) {
+    const std::string path = dir.file(name, "#!/bin/sh\necho " + fs::path(name).filename().string() + " >> '" + marker + "'\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
 TEST_F(ShippedConverter, TurnsADbaseFileIntoAnHtmlTable) {
     PICTAVO_REQUIRE_FIXTURES();
     ASSERT_EQ(convert(test::fixturesDir() + "tika-testdbf-gb18030.dbf"), "");
@@ -51,24 +73,23 @@ TEST_F(ShippedConverter, TurnsALotusFileIntoAnHtmlTable) {
     EXPECT_NE(html.find("OBSERV"), std::string::npos);
 }
 
-/// Sets a variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+TEST_F(ShippedConverter, AWarmOfficeOfTheUsersDoesTheWork) {
+    PICTAVO_REQUIRE_FIXTURES();
+    // An office listening on the well-known pipe, as one the user started.
+    office::OfficeSettings settings = office::officeSettingsFromEnvironment();
+    settings.ownPipe = "pictavo-test-users-office-" + std::to_string(::getpid());
+    settings.profileRoot = dir_.path() + "profiles";
+    office::ImpressServer users(settings);
+    automation::ObjectPtr app = users.create();
+    ScopedEnv usersPipe("PICTAVO_OFFICE_PIPE", settings.ownPipe);
+    const std::string marker = dir_.path() + "ran";
+    ScopedEnv cold("PICTAVO_SOFFICE", script(dir_, "cold-office", marker));
 
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-std::string script(const test::TempDir& dir, const std::string& name, const std::string& marker) {
-    const std::string path = dir.file(name, "#!/bin/sh\necho " + fs::path(name).filename().string() + " >> '" + marker + "'\n");
-    fs::permissions(path, fs::perms::owner_all);
-    return path;
+    EXPECT_EQ(convert(test::fixturesDir() + "tika-testdbf-gb18030.dbf"), "");
+    EXPECT_NE(test::readFile(html_).find("It was the best of times"), std::string::npos);
+    EXPECT_FALSE(fs::exists(marker)) << "an office was started although one was running";
+    EXPECT_FALSE(app->get("Version").toText().empty()) << "the user's office runs on";
+    app->call("Quit");
 }
 
 TEST_F(ShippedConverter, RunsTheConfiguredOfficeProgram) {

@@ -3,9 +3,10 @@
 //   wordcnv.dll <source> <html> <import converter> <export converter>
 //
 // The two converter names are accepted for the caller's sake and not used: LibreOffice Calc
-// does the work, the office program the user configured (PICTAVO_SOFFICE, else the installed
-// one), started headless with a profile folder of its own so that it neither meets the user's
-// office nor the office this program automates. Prints nothing on success; on
+// does the work. An office the user keeps running on the well-known pipe does it when there is
+// one; else the office program the user configured (PICTAVO_SOFFICE, else the installed one),
+// started headless with a profile folder of its own so that it neither meets the user's office
+// nor the office this program automates. Prints nothing on success; on
 // failure prints a line containing "error" and exits with 1.
 
 #include "common/trim.h"
@@ -29,6 +30,10 @@
 #include <vector>
 
 #include "engine/office_program.h"
+
+#if PICTAVO_HAVE_OFFICE
+#include "office/impress_server.h"
+#endif
 
 extern char** environ;
 
@@ -141,6 +146,14 @@ void convert(int argc, char** argv) {
     if (ec || !fs::is_regular_file(source, ec))
         fail("can not open source file " + std::string(argv[1]) + ": " + std::strerror(ENOENT));
     if (html.empty()) fail("no destination html file given");
+
+#if PICTAVO_HAVE_OFFICE
+    // A warm office answers in a moment; starting one takes many seconds.
+    fs::remove(html, ec);
+    if (pictavo::office::convertToHtmlInUsersOffice(pictavo::office::officeSettingsFromEnvironment(), source.string(),
+                                                    html))
+        return;
+#endif
 
     WorkFolder work;
     const fs::path outDir = work.path / "out";
