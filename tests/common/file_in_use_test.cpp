@@ -122,6 +122,66 @@ TEST(FileInUse, ProcScanFindsHoldersAndSkipsTheIgnoredDescriptor) {
     EXPECT_FALSE(openElsewhereByProcScan(info.st_dev, info.st_ino, own.get()));
 }
 
+TEST(FileInUse, SurvivesAnotherProcessOpeningTheFileWhileTheLeaseIsHeld) {
+    test::TempDir dir;
+    const std::string path = dir.file("deck.pptx", "slides");
+    // As a program starts: nothing handles SIGIO, whose default ends the process.
+    signal(SIGIO, SIG_DFL);
+    PipeFds stop = makePipe();
+    pid_t opener = fork();
+    ASSERT_GE(opener, 0);
+    if (opener == 0) {
+        stop.write.reset();
+        fcntl(stop.read.get(), F_SETFL, O_NONBLOCK);
+        char dummy;
+        while (read(stop.read.get(), &dummy, 1) < 0) {
+            int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+        }
+        _exit(0);
+    }
+    stop.read.reset();
+    int inUse = 0;
+    for (int i = 0; i < 20000; ++i) inUse += FileInUse(path) ? 1 : 0;
+    stop.write.reset();
+    int status = 0;
+    waitpid(opener, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_FALSE(FileInUse(path));
+    // The handler is ours, not SIG_IGN, so the programs we start get the default back.
+    struct sigaction now {};
+    sigaction(SIGIO, nullptr, &now);
+    EXPECT_NE(now.sa_handler, SIG_IGN);
+    EXPECT_NE(now.sa_handler, SIG_DFL);
+}
+
+TEST(FileUseProbe, UndecidedWhenTheLeaseIsRefusedAndScansProcAtMostEveryHalfSecond) {
+    test::TempDir dir;
+    const std::string path = dir.file("deck.pptx", "slides");
+    const std::string other = dir.file("other.pptx", "slides");
+    auto now = FileUseProbe::Clock::now();
+    int scans = 0;
+    bool holderSeen = false;
+    int refusal = EINVAL;
+    FileUseProbe probe([&](int) { return refusal; },
+                       [&](dev_t, ino_t, int) {
+                           ++scans;
+                           return holderSeen;
+                       },
+                       [&] { return now; });
+    for (int i = 0; i < 20; ++i, now += std::chrono::milliseconds(50)) EXPECT_EQ(probe(path), FileUse::Unknown);
+    EXPECT_EQ(scans, 2);  // at 0 and at 500 ms of a second of 50 ms polls
+    holderSeen = true;
+    EXPECT_EQ(probe(other), FileUse::InUse);  // another file is scanned afresh
+    EXPECT_EQ(scans, 3);
+    refusal = EAGAIN;
+    EXPECT_EQ(probe(path), FileUse::InUse);
+    refusal = 0;
+    EXPECT_EQ(probe(path), FileUse::Free);
+    EXPECT_EQ(probe(dir.path() + "gone.pptx"), FileUse::Free);
+    EXPECT_EQ(scans, 3);
+}
+
 TEST(WaitWhileFileInUse, KeepsMessagesFlowingUntilTheFileIsFreeTheLimitPassesOrTheProgramEnds) {
     const std::string path = "/talks/deck.pptx";
     test::FakeMessagePump pump;
