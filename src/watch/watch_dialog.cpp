@@ -39,10 +39,10 @@ bool ValidateWatchDialog(const WatchDialogValues& values, UserPrompt& prompt) {
     return ok;
 }
 
-std::size_t AddWatch(WatchList& list, const WatchDialogValues& values, const std::string& iniPath) {
+std::size_t AddWatch(WatchList& list, const WatchDialogValues& values, WatchListStore& store) {
     std::size_t index = list.AddWatchRow(true, values.sourcePath, BuildDestinationRule(values), values.fileFilter,
                                          values.excludeWords, SubFolderText(values), values.formatCaption);
-    SaveWatchList(iniPath, list);
+    store.save(list);
     return index;
 }
 
@@ -66,24 +66,24 @@ void FillWatchDialog(const WatchRow& row, const std::vector<std::string>& format
     values.formatCaption = known ? row.destinationFormat : std::string();
 }
 
-void EndEditWatch(WatchList& list, std::size_t index, const WatchDialogValues& values, const std::string& iniPath) {
+void EndEditWatch(WatchList& list, std::size_t index, const WatchDialogValues& values, WatchListStore& store) {
     list.UpdateWatchRow(index, list[index].checked, values.sourcePath, BuildDestinationRule(values), values.fileFilter,
                         values.excludeWords, SubFolderText(values), values.formatCaption);
-    SaveWatchList(iniPath, list);
+    store.save(list);
 }
 
-void CheckWatches(WatchList& list, const jobs::RowSet& rows, bool checked, const std::string& iniPath) {
+void CheckWatches(WatchList& list, const jobs::RowSet& rows, bool checked, WatchListStore& store) {
     for (std::size_t row : jobs::OrderedRows(rows))
         if (row < list.size()) list.setChecked(row, checked);
-    SaveWatchList(iniPath, list);
+    store.save(list);
 }
 
-void DeleteWatches(WatchList& list, const jobs::RowSet& rows, const std::string& iniPath) {
+void DeleteWatches(WatchList& list, const jobs::RowSet& rows, WatchListStore& store) {
     const jobs::RowSet doomed = jobs::OrderedRows(rows);
     // The last first, so that the indices still to come stay valid.
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
         if (*it < list.size()) list.removeRow(*it);
-    SaveWatchList(iniPath, list);
+    store.save(list);
 }
 
 }  // namespace pictavo::watch

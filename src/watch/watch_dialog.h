@@ -4,6 +4,7 @@
 #include "jobs/destination_rule.h"
 #include "jobs/row_set.h"
 #include "watch/watch_list.h"
+#include "watch/watcher_ini.h"
 
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ std::string SubFolderText(const WatchDialogValues& values);
 bool ValidateWatchDialog(const WatchDialogValues& values, UserPrompt& prompt);
 
 /// Add Watch after OK: appends a checked row and saves the list. The caller starts the watches.
-std::size_t AddWatch(WatchList& list, const WatchDialogValues& values, const std::string& iniPath);
+std::size_t AddWatch(WatchList& list, const WatchDialogValues& values, WatchListStore& store);
 
 /// Edit Watch's first step, for the row with the focus mark: false for a row that is not there, and
 /// for one that is not idle, which is refused with a message.
@@ -42,11 +43,11 @@ bool BeginEditWatch(const WatchList& list, std::size_t row, UserPrompt& prompt);
 /// Fills the dialog from a row; a format caption not among formatCaptions leaves none selected.
 void FillWatchDialog(const WatchRow& row, const std::vector<std::string>& formatCaptions, WatchDialogValues& values);
 /// Edit Watch after OK: the row takes the dialog's values (keeping its check mark) and the list is saved.
-void EndEditWatch(WatchList& list, std::size_t index, const WatchDialogValues& values, const std::string& iniPath);
+void EndEditWatch(WatchList& list, std::size_t index, const WatchDialogValues& values, WatchListStore& store);
 
 /// Check (true) or Uncheck (false) the given rows, then save. Nothing starts or stops.
-void CheckWatches(WatchList& list, const jobs::RowSet& rows, bool checked, const std::string& iniPath);
+void CheckWatches(WatchList& list, const jobs::RowSet& rows, bool checked, WatchListStore& store);
 /// Removes the given rows, last first, stopping running ones first; then saves.
-void DeleteWatches(WatchList& list, const jobs::RowSet& rows, const std::string& iniPath);
+void DeleteWatches(WatchList& list, const jobs::RowSet& rows, WatchListStore& store);
 
 }  // namespace pictavo::watch

@@ -41,7 +41,7 @@ void SaveWatchList(const std::string& path, const WatchList& list) {
 void LoadWatchList(const std::string& path, WatchList& list) {
     std::vector<std::string> lines;
     try {
-        lines = readLines(path);
+        lines = splitLines(readTextFileSkippingBom(path));
     } catch (const std::exception&) {
         return;
     }
@@ -86,6 +86,49 @@ void LoadWatchListLines(std::vector<std::string> lines, WatchList& list) {
         list.AddWatchRow(lines[at] == "1", lines[at + 1], lines[at + 2], filter.filter, filter.excludeWords,
                          lines[at + 4], lines[at + 5]);
     }
+}
+
+std::optional<std::string> WatchListStore::current() const {
+    try {
+        return readTextFile(path_);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void WatchListStore::load(WatchList& list) {
+    known_ = current();
+    if (known_) LoadWatchListLines(splitLines(stripByteOrderMark(*known_)), list);
+}
+
+std::optional<WatchList> WatchListStore::reread() {
+    auto text = current();
+    if (!text) return std::nullopt;
+    known_ = text;
+    WatchList list;
+    LoadWatchListLines(splitLines(stripByteOrderMark(*text)), list);
+    return list;
+}
+
+WatchListStore::Saved WatchListStore::save(const WatchList& list) {
+    const std::vector<std::string> lines = WatchListLines(list);
+    // What the run read or wrote last, in whatever spelling (LF line ends, a byte-order mark).
+    WatchList known;
+    if (known_) LoadWatchListLines(splitLines(stripByteOrderMark(*known_)), known);
+    if (known_ && WatchListLines(known) == lines) return Saved::Unchanged;
+    if (current() != known_) {
+        if (keptNewerFile) keptNewerFile();
+        return Saved::KeptNewerFile;
+    }
+    const std::string text = joinCrLf(lines);
+    try {
+        writeFileAtomically(path_, text);
+    } catch (const std::exception&) {
+        // A read-only state folder must not disturb the user; the old file stays as it was.
+        return Saved::Failed;
+    }
+    known_ = text;
+    return Saved::Written;
 }
 
 }  // namespace pictavo::watch

@@ -2,6 +2,8 @@
 
 #include "watch/watch_list.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +20,44 @@ std::vector<std::string> WatchListLines(const WatchList& list);
 void SaveWatchList(const std::string& path, const WatchList& list);
 
 /// Appends one idle row per stored watch. A missing or damaged file adds what could be read, silently.
+/// A leading byte-order mark (editors add one) is not part of the first line.
 void LoadWatchList(const std::string& path, WatchList& list);
 /// The same from lines already read.
 void LoadWatchListLines(std::vector<std::string> lines, WatchList& list);
+
+/// watcher.ini as one run knows it: the bytes it last read or wrote, so that a save writes only
+/// what the run changed and never replaces a file that someone edited meanwhile.
+class WatchListStore {
+public:
+    enum class Saved {
+        /// The file now holds the list.
+        Written,
+        /// The file already held the list; nothing was written.
+        Unchanged,
+        /// The file changed on disk since this run read or wrote it; it was kept as it is.
+        KeptNewerFile,
+        /// The write failed; the file is as it was.
+        Failed,
+    };
+
+    explicit WatchListStore(std::string path) : path_(std::move(path)) {}
+    const std::string& path() const { return path_; }
+
+    /// LoadWatchList, remembering what was read.
+    void load(WatchList& list);
+    /// The rows the file holds now, remembering what was read; nullopt when it cannot be read.
+    std::optional<WatchList> reread();
+    Saved save(const WatchList& list);
+
+    /// Told when a save kept a file changed on disk.
+    std::function<void()> keptNewerFile;
+
+private:
+    std::optional<std::string> current() const;
+
+    std::string path_;
+    /// What this run last read or wrote; nullopt while the file did not exist.
+    std::optional<std::string> known_;
+};
 
 }  // namespace pictavo::watch

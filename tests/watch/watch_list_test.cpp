@@ -59,6 +59,51 @@ TEST(WatcherIni, SavesTheExactFormatAndReadsItBack) {
     EXPECT_EQ(again.size(), 2u);
 }
 
+TEST(WatcherIni, AByteOrderMarkIsNotPartOfTheHeader) {
+    TempDir dir;
+    const std::string ini = dir.file("watcher.ini", "\xEF\xBB\xBFrecord count2=1\r\n1\r\n/in\r\n/out\r\n*.ppt\r\nYes\r\nJPG\r\n");
+    WatchList list;
+    LoadWatchList(ini, list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_TRUE(list[0].checked);
+    EXPECT_EQ(list[0].columns(), (Columns{"/in", "/out", "*.ppt", "Yes", "JPG", "idle"}));
+
+    // Read through the store, the same watches are no change: nothing is written back.
+    WatchListStore store(ini);
+    WatchList stored;
+    store.load(stored);
+    EXPECT_EQ(store.save(stored), WatchListStore::Saved::Unchanged);
+    EXPECT_TRUE(test::readFile(ini).starts_with("\xEF\xBB\xBF"));
+}
+
+TEST(WatcherIni, TheStoreNeverWritesOverAFileChangedSinceItWasRead) {
+    TempDir dir;
+    const std::string ini = dir.path() + "watcher.ini";
+    WatchListStore store(ini);
+    WatchList list;
+    store.load(list);  // no file yet
+    list.AddWatchRow(true, "/in", "/out", "*.ppt", "", "No", "JPG");
+    EXPECT_EQ(store.save(list), WatchListStore::Saved::Written);
+    EXPECT_EQ(store.save(list), WatchListStore::Saved::Unchanged);
+
+    const std::string handEdit = "record count2=0\n";
+    test::writeFile(ini, handEdit);
+    int told = 0;
+    store.keptNewerFile = [&] { ++told; };
+    list.setChecked(0, false);
+    EXPECT_EQ(store.save(list), WatchListStore::Saved::KeptNewerFile);
+    EXPECT_EQ(test::readFile(ini), handEdit);
+    EXPECT_EQ(told, 1);
+
+    // Once read again, the run's changes go over what it read.
+    auto again = store.reread();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->empty());
+    EXPECT_EQ(store.save(list), WatchListStore::Saved::Written);
+    EXPECT_EQ(store.save(list), WatchListStore::Saved::Unchanged);
+    EXPECT_EQ(told, 1);
+}
+
 TEST(WatcherIni, FilterColumnRoundTripsAndOlderFormsRead) {
     struct Case {
         WatchFilter values;
@@ -154,6 +199,7 @@ TEST(WatchDialog, OkChecksBothPaths) {
 TEST(WatchCommands, AddEditCheckAndDelete) {
     TempDir dir;
     std::string ini = dir.path() + "watcher.ini";
+    WatchListStore store(ini);
     test::FakeUserPrompt prompt;
     WatchList list;
     WatchDialogValues values;
@@ -161,12 +207,12 @@ TEST(WatchCommands, AddEditCheckAndDelete) {
     values.fileFilter = "*.ppt";
     values.excludeWords = "old;bak";
     values.formatCaption = "JPG";
-    EXPECT_EQ(AddWatch(list, values, ini), 0u);
+    EXPECT_EQ(AddWatch(list, values, store), 0u);
     values.sourcePath = "/in2";
     values.excludeWords.clear();
     values.includeSubFolders = true;
     // The new row's index, for the view to select it.
-    EXPECT_EQ(AddWatch(list, values, ini), 1u);
+    EXPECT_EQ(AddWatch(list, values, store), 1u);
     EXPECT_TRUE(list[1].checked);
     EXPECT_EQ(list[1].subFolder, "Yes");
 
@@ -180,7 +226,7 @@ TEST(WatchCommands, AddEditCheckAndDelete) {
     EXPECT_EQ(values.formatCaption, "");
     list[0].checked = false;
     values.sourcePath = "/edited";
-    EndEditWatch(list, 0, values, ini);
+    EndEditWatch(list, 0, values, store);
     EXPECT_EQ(list[0].columns(), (Columns{"/edited", "Same File Path", "<-old;bak->*.ppt", "No", "", "idle"}));
     EXPECT_FALSE(list[0].checked);
 
@@ -192,9 +238,9 @@ TEST(WatchCommands, AddEditCheckAndDelete) {
 
     std::vector<std::size_t> told;
     list.changed = [&](std::size_t index) { told.push_back(index); };
-    CheckWatches(list, {0, 1}, true, ini);
+    CheckWatches(list, {0, 1}, true, store);
     EXPECT_TRUE(list[0].checked && list[1].checked);
-    CheckWatches(list, {1}, false, ini);
+    CheckWatches(list, {1}, false, store);
     EXPECT_TRUE(list[0].checked);
     EXPECT_FALSE(list[1].checked);
     EXPECT_EQ(told, (std::vector<std::size_t>{0, 1, 1}));
@@ -203,7 +249,7 @@ TEST(WatchCommands, AddEditCheckAndDelete) {
     ASSERT_EQ(checkedStored.size(), 2u);
     EXPECT_FALSE(checkedStored[1].checked);
 
-    DeleteWatches(list, {1}, ini);
+    DeleteWatches(list, {1}, store);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].sourcePath, "/edited");
     WatchList stored;
