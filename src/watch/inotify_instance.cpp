@@ -54,6 +54,12 @@ std::vector<WatchOps::Entry> InotifyInstance::list(const std::string& folder) {
     return entries;
 }
 
+std::int64_t InotifyInstance::modifiedNs(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
 bool InotifyInstance::read(std::vector<RawEvent>& out) {
     alignas(inotify_event) char buffer[4096];
     ssize_t got;

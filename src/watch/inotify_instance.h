@@ -24,6 +24,7 @@ public:
     int addWatch(const std::string& folder, std::uint32_t mask) override;
     void removeWatch(int wd) override;
     std::vector<Entry> list(const std::string& folder) override;
+    std::int64_t modifiedNs(const std::string& path) override;
     /// Appends what one read returns; false when nothing was queued.
     bool read(std::vector<RawEvent>& out);
 

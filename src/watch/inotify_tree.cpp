@@ -15,6 +15,11 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
+std::int64_t wallClockNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 InotifyTree::InotifyTree(WatchOps& ops, std::string root, bool subTree, std::uint32_t changeMask)
     : ops_(ops),
       root_(std::move(root)),
@@ -26,6 +31,7 @@ InotifyTree::InotifyTree(WatchOps& ops, std::string root, bool subTree, std::uin
                   (subTree ? IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO : 0)) {}
 
 bool InotifyTree::open() {
+    lastDrainNs_ = wallClockNs();
     if (!addTree("", nullptr)) return false;
     rootWd_ = std::find_if(folders_.begin(), folders_.end(), [](const auto& f) { return f.second.empty(); })->first;
     return true;
@@ -34,8 +40,12 @@ bool InotifyTree::open() {
 bool InotifyTree::takeWatchLimitNews() { return std::exchange(watchLimitNews_, false); }
 
 void InotifyTree::emit(std::vector<ChangeRecord>& out, std::uint32_t action, const std::string& name, bool folder) {
-    if (reported(folder)) out.push_back({action, name});
+    if (!reported(folder)) return;
+    out.push_back({action, name});
+    if (!folder && (action == change_action::Added || action == change_action::RenamedNewName)) noteReported(name);
 }
+
+void InotifyTree::noteReported(const std::string& name) { reported_[name] = wallClockNs(); }
 
 bool InotifyTree::addTree(const std::string& folder, std::vector<ChangeRecord>* out) {
     int wd = ops_.addWatch(root_ + folder, kernelMask_);
@@ -72,10 +82,26 @@ void InotifyTree::renameTree(const std::string& from, const std::string& to) {
         if (startsWith(folder, from)) folder = to + folder.substr(from.size());
 }
 
-void InotifyTree::resync() {
-    // Events were lost: folders made meanwhile have no watch yet. Their files are not reported,
-    // as lost events are not; only the watching is repaired.
-    if (!rootGone_ && subTree_) addTree("", nullptr);
+void InotifyTree::resync(std::vector<ChangeRecord>& out) {
+    // Events were lost: folders made meanwhile have no watch yet, and files that arrived meanwhile
+    // were never told. Only files modified since the queue was last read empty can be among them.
+    if (rootGone_) return;
+    if (subTree_) addTree("", nullptr);
+    std::set<std::string> folders;
+    for (const auto& [wd, folder] : folders_) folders.insert(folder);
+    for (const auto& folder : folders) rescanFolder(folder, out);
+}
+
+void InotifyTree::rescanFolder(const std::string& folder, std::vector<ChangeRecord>& out) {
+    const std::int64_t since = lastDrainNs_ - OverflowSlackNs;
+    for (const auto& entry : ops_.list(root_ + folder)) {
+        if (entry.folder) continue;
+        std::string name = folder + entry.name;
+        if (reported_.count(name)) continue;
+        if (ops_.modifiedNs(root_ + name) < since) continue;
+        scanned_.insert(name);
+        emit(out, change_action::Added, name, false);
+    }
 }
 
 void InotifyTree::arrived(const std::string& name, bool folder, std::vector<ChangeRecord>& out) {
@@ -92,7 +118,7 @@ void InotifyTree::removedMove(const PendingMove& move, std::vector<ChangeRecord>
 void InotifyTree::handle(const RawEvent& event, Clock::time_point now, std::vector<ChangeRecord>& out) {
     if (event.mask & IN_Q_OVERFLOW) {
         ++overflows_;
-        resync();
+        resync(out);
         return;
     }
     auto watched = folders_.find(event.wd);
@@ -139,7 +165,13 @@ void InotifyTree::handle(const RawEvent& event, Clock::time_point now, std::vect
     }
 }
 
-void InotifyTree::queueDrained() { scanned_.clear(); }
+void InotifyTree::queueDrained(std::int64_t wallNs) {
+    scanned_.clear();
+    lastDrainNs_ = wallNs;
+    // A name reported long enough before the drain is older than any rescan looks back.
+    for (auto it = reported_.begin(); it != reported_.end();)
+        it = it->second < wallNs - 2 * OverflowSlackNs ? reported_.erase(it) : std::next(it);
+}
 
 void InotifyTree::expireMoves(Clock::time_point now, std::vector<ChangeRecord>& out) {
     while (!moves_.empty() && moves_.front().deadline <= now) {

@@ -26,7 +26,12 @@ public:
     virtual void removeWatch(int wd) = 0;
     /// The entries of folder without "." and ".."; symbolic links count as files. Empty when unreadable.
     virtual std::vector<Entry> list(const std::string& folder) = 0;
+    /// The file's modification time in nanoseconds since the epoch; -1 when it cannot be read.
+    virtual std::int64_t modifiedNs(const std::string& path) = 0;
 };
+
+/// The system clock in nanoseconds since the epoch, as file times are kept.
+std::int64_t wallClockNs();
 
 /// One inotify event as read from the descriptor.
 struct RawEvent {
@@ -47,14 +52,20 @@ public:
     static constexpr std::chrono::milliseconds MoveGrace{50};
     static constexpr std::size_t MaxPendingMoves = 1024;
 
+    /// How far before the last drain a lost file's time may lie: the kernel stamps files with a
+    /// coarse clock.
+    static constexpr std::int64_t OverflowSlackNs = 1'000'000'000;
+
     /// root ends in "/"; changeMask in the change_mask layout.
     InotifyTree(WatchOps& ops, std::string root, bool subTree, std::uint32_t changeMask);
+    const std::string& root() const { return root_; }
 
     /// Watches the root and, with sub-folders, every folder below it. False when the root cannot be watched.
     bool open();
     void handle(const RawEvent& event, Clock::time_point now, std::vector<ChangeRecord>& out);
-    /// Call after the kernel queue was read empty: duplicates of scanned entries can no longer come.
-    void queueDrained();
+    /// Call after the kernel queue was read empty: duplicates of scanned entries can no longer come,
+    /// and an overflow from here on can only have lost files modified since wallNs.
+    void queueDrained(std::int64_t wallNs = wallClockNs());
     /// Reports moves whose other half did not come within MoveGrace as removals.
     void expireMoves(Clock::time_point now, std::vector<ChangeRecord>& out);
     std::optional<Clock::time_point> nextMoveDeadline() const;
@@ -84,7 +95,11 @@ private:
     bool addTree(const std::string& folder, std::vector<ChangeRecord>* out);
     void dropTree(const std::string& folder);
     void renameTree(const std::string& from, const std::string& to);
-    void resync();
+    /// After an overflow: the watches repaired, and the files modified since the last drain that
+    /// were not reported yet reported as added.
+    void resync(std::vector<ChangeRecord>& out);
+    void rescanFolder(const std::string& folder, std::vector<ChangeRecord>& out);
+    void noteReported(const std::string& name);
     void removedMove(const PendingMove& move, std::vector<ChangeRecord>& out);
 
     WatchOps& ops_;
@@ -97,6 +112,8 @@ private:
     std::map<int, std::string> folders_;  // watch descriptor -> folder relative to root, "" or ending in "/"
     std::deque<PendingMove> moves_;
     std::set<std::string> scanned_;  // entries reported by a scan whose own event may still be queued
+    std::map<std::string, std::int64_t> reported_;  // names reported as arriving, when (wall clock)
+    std::int64_t lastDrainNs_ = 0;
     bool watchLimit_ = false;
     bool watchLimitNews_ = false;
     bool rootGone_ = false;

@@ -20,11 +20,22 @@ namespace pictavo::watch {
 
 namespace {
 
+/// One opening of the folder. Immutable once published, apart from the tree, which only the
+/// monitor thread touches; the folder is a copy, so the thread never reads what Configure writes.
 struct Session {
+    std::string folder;
     std::unique_ptr<InotifyInstance> kernel;
     std::unique_ptr<InotifyTree> tree;
     std::uint64_t generation = 0;
+    std::size_t overflowsTold = 0;
 };
+
+std::optional<InotifyTree::Clock::time_point> earliest(std::optional<InotifyTree::Clock::time_point> a,
+                                                      std::optional<InotifyTree::Clock::time_point> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::min(*a, *b);
+}
 
 int pollTimeout(std::chrono::milliseconds maxWait, std::optional<InotifyTree::Clock::time_point> deadline) {
     long long wait = maxWait == std::chrono::milliseconds::max() ? -1 : maxWait.count();
@@ -96,6 +107,7 @@ struct TShellChangeThread::Core {
     bool subTree = true;
     bool active = false;
     std::size_t maxWatches = SIZE_MAX;
+    std::chrono::milliseconds retryInterval = MissingFolderRetry;
 
     // Shared with the monitor thread.
     std::mutex lock;
@@ -109,6 +121,9 @@ struct TShellChangeThread::Core {
     std::atomic<bool> terminated{false};
     std::atomic<bool> watchLimit{false};
     std::atomic<bool> troubleTold{false};
+    /// When the thread asks the main thread to try a folder that could not be opened again.
+    std::optional<InotifyTree::Clock::time_point> retryAt;
+    bool missingTold = false;  // main thread only
     UniqueFd wakeFd;
 
     void wake() {
@@ -121,15 +136,31 @@ struct TShellChangeThread::Core {
         return stopRequested;
     }
 
-    void tellTrouble(std::shared_ptr<Core> self, const std::string& message) {
-        if (troubleTold.exchange(true)) return;
+    void tell(const std::shared_ptr<Core>& self, const std::string& message) {
         mainThread.post([self, message] {
             if (!self->terminated && self->onTrouble) self->onTrouble(*self->owner, message);
         });
     }
 
+    void tellTrouble(std::shared_ptr<Core> self, const std::string& message) {
+        if (troubleTold.exchange(true)) return;
+        tell(self, message);
+    }
+
+    /// Main thread. The watches go with the descriptor; nothing is walked.
+    void closeWatch() {
+        {
+            std::lock_guard guard(lock);
+            ++generation;
+            session = nullptr;
+            retryAt.reset();
+        }
+        wake();
+    }
+
     bool openWatch(const std::shared_ptr<Core>& self) {
         auto fresh = std::make_shared<Session>();
+        fresh->folder = folder;
         bool ok = false;
         try {
             fresh->kernel = std::make_unique<InotifyInstance>(maxWatches);
@@ -149,10 +180,22 @@ struct TShellChangeThread::Core {
                                       "(fs.inotify.max_user_instances) is reached");
             }
         }
+        // A folder that is not there yet (a mount not up) is tried again from time to time.
+        const bool retry = !ok && !watchLimit && active;
+        if (retry && !missingTold) {
+            missingTold = true;
+            tell(self, "Error, Can not watch the folder " + folder + ": it does not exist or can not be read; "
+                       "trying again every " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                                                  retryInterval).count()) + " s");
+        }
         {
             std::lock_guard guard(lock);
             fresh->generation = ++generation;
             session = ok ? fresh : nullptr;
+            if (retry)
+                retryAt = InotifyTree::Clock::now() + retryInterval;
+            else
+                retryAt.reset();
         }
         wake();  // the thread drops the old descriptor and waits on the new one
         return ok;
@@ -160,18 +203,34 @@ struct TShellChangeThread::Core {
 
     bool step(const std::shared_ptr<Core>& self, std::chrono::milliseconds maxWait) {
         std::shared_ptr<Session> s;
+        std::optional<InotifyTree::Clock::time_point> retry;
         {
             std::lock_guard guard(lock);
             if (stopRequested) return false;
             s = session;
+            retry = retryAt;
         }
         pollfd fds[2] = {{wakeFd.get(), POLLIN, 0}, {s ? s->kernel->fd() : -1, POLLIN, 0}};
-        int ready = ::poll(fds, s ? 2 : 1, pollTimeout(maxWait, s ? s->tree->nextMoveDeadline() : std::nullopt));
+        int ready = ::poll(fds, s ? 2 : 1,
+                           pollTimeout(maxWait, earliest(s ? s->tree->nextMoveDeadline() : std::nullopt, retry)));
         if (ready > 0 && (fds[0].revents & POLLIN)) {
             std::uint64_t count;
             [[maybe_unused]] auto n = ::read(wakeFd.get(), &count, sizeof count);
         }
-        if (!s) return false;
+        if (!s) {
+            if (retry && InotifyTree::Clock::now() >= *retry) {
+                {
+                    std::lock_guard guard(lock);
+                    if (retryAt != retry) return false;  // opened, closed or rescheduled meanwhile
+                    retryAt.reset();
+                }
+                // The settings belong to the main thread: the attempt is made there.
+                mainThread.post([self] {
+                    if (!self->terminated && self->active) self->openWatch(self);
+                });
+            }
+            return false;
+        }
         {
             std::lock_guard guard(lock);
             if (stopRequested || session != s) return false;
@@ -191,9 +250,13 @@ struct TShellChangeThread::Core {
             }
         }
         s->tree->expireMoves(InotifyTree::Clock::now(), records);
+        for (; s->overflowsTold < s->tree->overflows(); ++s->overflowsTold)
+            tell(self, "Error, Too many changes at once in " + s->folder +
+                           " (the system's inotify queue overflowed): the folder was searched again for files "
+                           "that arrived meanwhile");
         if (s->tree->takeWatchLimitNews()) {
             watchLimit = true;
-            tellTrouble(self, "Error, Can not watch all sub-folders of " + folder +
+            tellTrouble(self, "Error, Can not watch all sub-folders of " + s->folder +
                                   ": the system's limit of inotify watches (fs.inotify.max_user_watches) "
                                   "is reached");
         }
@@ -255,8 +318,14 @@ void TShellChangeThread::Configure(const std::string& folder, const std::string&
     core_->folder = paths::withTrailingSeparator(folder);
     core_->filters = filters;
     core_->active = active;
-    OpenWatch();
+    // Switched off means about to stop: the watches are dropped, never rebuilt.
+    if (active)
+        OpenWatch();
+    else
+        core_->closeWatch();
 }
+
+void TShellChangeThread::setRetryInterval(std::chrono::milliseconds interval) { core_->retryInterval = interval; }
 
 void TShellChangeThread::setMaxWatches(std::size_t maxWatches) { core_->maxWatches = maxWatches; }
 

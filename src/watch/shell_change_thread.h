@@ -11,6 +11,9 @@
 
 namespace pictavo::watch {
 
+/// How often a folder that could not be opened is tried again.
+inline constexpr std::chrono::milliseconds MissingFolderRetry{30000};
+
 /// The worker of one active TFileSystemWatcher: waits for inotify events of the watched tree and
 /// hands each batch to the main thread, where DeliverChanges reports it; it waits until that ran.
 /// Created suspended; Resume starts it. Destruction asks it to end and joins it.
@@ -22,13 +25,16 @@ public:
     TShellChangeThread(const TShellChangeThread&) = delete;
     TShellChangeThread& operator=(const TShellChangeThread&) = delete;
 
-    /// Main thread. Stores the settings (folder with "/" ensured) and runs OpenWatch.
+    /// Main thread. Stores the settings (folder with "/" ensured) and runs OpenWatch; switched off,
+    /// it only drops the watches.
     void Configure(const std::string& folder, const std::string& filters, std::uint32_t mask, bool subTree,
                    bool active);
     /// Main thread. (Re)opens the folder with fresh watches; false when it cannot be watched.
     bool OpenWatch();
     /// The most folders this thread watches; past it, as if the system's limit were reached.
     void setMaxWatches(std::size_t maxWatches);
+    /// MissingFolderRetry unless a test shortens it.
+    void setRetryInterval(std::chrono::milliseconds interval);
     void Resume();
     /// Main thread. No change is reported from here on; the thread is woken and joined.
     void Terminate();

@@ -32,6 +32,12 @@ public:
         return folders.count(key) ? folders[key] : std::vector<Entry>{};
     }
     int wd(const std::string& folder) { return watches.at(folder); }
+    /// Modification times by full path; a file not listed here is old (the epoch).
+    std::map<std::string, std::int64_t> modified;
+    std::int64_t modifiedNs(const std::string& path) override {
+        auto it = modified.find(path);
+        return it == modified.end() ? 0 : it->second;
+    }
 };
 
 }  // namespace pictavo::test

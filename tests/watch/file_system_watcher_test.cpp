@@ -204,6 +204,37 @@ TEST_F(MonitorStep, MissingOrDeletedFolderReportsNothing) {
     EXPECT_THAT(step(), IsEmpty());
 }
 
+TEST_F(MonitorStep, SwitchedOffItDropsTheWatchesWithoutOpeningTheTreeAgain) {
+    for (int i = 0; i < 50; ++i) dir.folder("sub" + std::to_string(i) + "/deeper");
+    start("*.ppt");
+    ASSERT_TRUE(thread->watching());
+    thread->Configure(dir.path(), "*.ppt", change_mask::FileName, true, false);
+    EXPECT_FALSE(thread->watching());
+    dir.file("sub3/a.ppt");
+    EXPECT_THAT(step(), IsEmpty());
+}
+
+TEST_F(MonitorStep, MissingFolderIsTriedAgainUntilItAppearsAndToldOnce) {
+    std::vector<std::string> troubles;
+    thread = std::make_unique<TShellChangeThread>(
+        owner, recorder.handler(), [&](TFileSystemWatcher&, const std::string& text) { troubles.push_back(text); },
+        handoff);
+    thread->setRetryInterval(0ms);
+    const std::string later = dir.path() + "mount/";
+    thread->Configure(later, "", change_mask::FileName, true, true);
+    EXPECT_FALSE(thread->watching());
+    thread->step(0ms);
+    thread->step(0ms);
+    EXPECT_FALSE(thread->watching());
+    dir.folder("mount");
+    thread->step(0ms);
+    ASSERT_TRUE(thread->watching());
+    dir.file("mount/a.ppt");
+    EXPECT_THAT(step(), ElementsAre(Report{TFileOperation::Added, later + "a.ppt", later}));
+    ASSERT_EQ(troubles.size(), 1u);
+    EXPECT_THAT(troubles[0], ::testing::HasSubstr(later));
+}
+
 /// The real thread against the real kernel; waits are bounded and end on a condition.
 class MonitorThread : public ::testing::Test {
 protected:

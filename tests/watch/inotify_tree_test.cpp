@@ -144,6 +144,30 @@ TEST_F(InotifyTreeTest, OverflowReportsNothingButRepairsTheWatches) {
                 ElementsAre(ChangeRecord{change_action::Added, "made-meanwhile/next.ppt"}));
 }
 
+TEST_F(InotifyTreeTest, OverflowReportsFilesModifiedSinceTheLastDrainThatWereNotToldYet) {
+    InotifyTree tree(ops, "/in/", true, Names);
+    ASSERT_TRUE(tree.open());
+    const std::int64_t drained = wallClockNs();
+    tree.queueDrained(drained);
+    int root = ops.wd("/in/");
+    EXPECT_THAT(feed(tree, {{root, IN_CREATE, 0, "told.ppt"}}), ElementsAre(ChangeRecord{change_action::Added, "told.ppt"}));
+
+    // The queue overflowed: some files arrived unseen, one in a folder that came meanwhile.
+    ops.folders["/in/"] = {{"old.ppt", false}, {"told.ppt", false}, {"lost.ppt", false}, {"made", true}};
+    ops.folders["/in/made/"] = {{"deep.ppt", false}};
+    ops.modified["/in/old.ppt"] = drained - 3 * InotifyTree::OverflowSlackNs;
+    ops.modified["/in/told.ppt"] = drained + 1;
+    ops.modified["/in/lost.ppt"] = drained + 2;
+    ops.modified["/in/made/deep.ppt"] = drained + 3;
+    EXPECT_THAT(feed(tree, {{-1, IN_Q_OVERFLOW, 0, ""}}),
+                ::testing::UnorderedElementsAre(ChangeRecord{change_action::Added, "lost.ppt"},
+                                                ChangeRecord{change_action::Added, "made/deep.ppt"}));
+    // Their own events, queued after the overflow, do not report them twice.
+    EXPECT_THAT(feed(tree, {{root, IN_CREATE, 0, "lost.ppt"}, {ops.wd("/in/made/"), IN_CREATE, 0, "deep.ppt"}}),
+                IsEmpty());
+    EXPECT_EQ(tree.overflows(), 1u);
+}
+
 TEST_F(InotifyTreeTest, DeletedRootEndsReporting) {
     InotifyTree tree(ops, "/in/", true, Names);
     ASSERT_TRUE(tree.open());
