@@ -40,6 +40,8 @@ struct MenuFlags {
     bool autoCheckUpdateInformation = false;
     bool deleteSourceAfterConversion = false;
     bool createLogFile = true;
+    /// "Convert files already in the folder when a watch starts": off unless set.ini turns it on.
+    bool convertExistingFilesOnWatchStart = false;
 };
 
 /// The live state of every option; the desktop shell binds its controls to it, the jobs read it.

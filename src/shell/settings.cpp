@@ -18,6 +18,7 @@ constexpr const char* WidthPercentKey = "Jpeg Width Is Precent";
 constexpr const char* HeightPercentKey = "Jpeg Height Is Precent";
 constexpr const char* KeepAspectKey = "Jpeg Keep Aspect Ratio";
 constexpr const char* QualityKey = "Jpeg Compression Quality";
+constexpr const char* CatchUpKey = "Convert Existing Files When Watch Starts";
 
 constexpr Flag AllFlags[] = {Flag::AutoRunAtStartup,           Flag::AutoStartWatchWhenRun,
                              Flag::MinimizedTrayIcon,          Flag::AutoCheckUpdateInformation,
@@ -98,6 +99,11 @@ void Settings::setLanguage(const std::string& code) {
     ini_.write(SettingsSection, LanguageKey, code);
 }
 
+void Settings::setConvertExistingFilesOnWatchStart(bool on) {
+    env_.options.flags.convertExistingFilesOnWatchStart = on;
+    writeBool(CatchUpKey, on);
+}
+
 void Settings::LoadSettings() {
     opened_ = true;
     try {
@@ -116,6 +122,8 @@ void Settings::LoadSettings() {
             setHeightPercent(ini_.readBool(SettingsSection, HeightPercentKey, image.heightPercent));
             setKeepAspectRatio(ini_.readBool(SettingsSection, KeepAspectKey, image.keepAspectRatio));
             setCompressionQuality(ini_.readInteger(SettingsSection, QualityKey, image.compressionQuality));
+            env_.options.flags.convertExistingFilesOnWatchStart =
+                ini_.readBool(SettingsSection, CatchUpKey, env_.options.flags.convertExistingFilesOnWatchStart);
         } else {
             const auto& o = env_.options;
             auto flag = [](bool b) { return std::string(b ? "1" : "0"); };

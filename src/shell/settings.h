@@ -45,6 +45,9 @@ public:
     void setKeepAspectRatio(bool keep);
     void setCompressionQuality(int value);
     void setLanguage(const std::string& code);
+    /// Catch-up when a watch starts. Its key is read when present and written only when set, so a
+    /// first run writes the keys it always wrote.
+    void setConvertExistingFilesOnWatchStart(bool on);
 
     IniFile& file() { return ini_; }
     bool opened() const { return opened_; }

@@ -27,8 +27,11 @@ void onShutdownSignal(int signo) {
 
 }  // namespace
 
-ShutdownSignals::ShutdownSignals(EventLoop& loop)
-    : loop_(loop), signalPipe_(makePipe(O_CLOEXEC | O_NONBLOCK)), stopFd_(eventfd(0, EFD_CLOEXEC)) {
+ShutdownSignals::ShutdownSignals(EventLoop& loop, Hangup hangup)
+    : loop_(loop),
+      signalPipe_(makePipe(O_CLOEXEC | O_NONBLOCK)),
+      stopFd_(eventfd(0, EFD_CLOEXEC)),
+      hangup_(hangup) {
     if (!stopFd_) throw std::system_error(errno, std::generic_category(), "eventfd");
     signalPipe = signalPipe_.write.get();
     struct sigaction action {};
@@ -37,6 +40,7 @@ ShutdownSignals::ShutdownSignals(EventLoop& loop)
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, &previousTerm_);
     sigaction(SIGINT, &action, &previousInt_);
+    if (hangup_ == Hangup::Reload) sigaction(SIGHUP, &action, &previousHup_);
     reader_ = std::thread([this] {
         pollfd fds[2] = {{signalPipe_.read.get(), POLLIN, 0}, {stopFd_.get(), POLLIN, 0}};
         for (;;) {
@@ -47,6 +51,11 @@ ShutdownSignals::ShutdownSignals(EventLoop& loop)
             if (fds[1].revents) return;
             unsigned char code;
             while (::read(signalPipe_.read.get(), &code, 1) == 1) {
+                if (code == SIGHUP) {
+                    reloadRequested_ = true;
+                    loop_.post([] {});  // wakes the loop, which then looks at the request
+                    continue;
+                }
                 received_ = code;
                 loop_.requestShutdown();
             }
@@ -57,6 +66,7 @@ ShutdownSignals::ShutdownSignals(EventLoop& loop)
 ShutdownSignals::~ShutdownSignals() {
     sigaction(SIGTERM, &previousTerm_, nullptr);
     sigaction(SIGINT, &previousInt_, nullptr);
+    if (hangup_ == Hangup::Reload) sigaction(SIGHUP, &previousHup_, nullptr);
     signalPipe = -1;
     std::uint64_t one = 1;
     [[maybe_unused]] auto n = ::write(stopFd_.get(), &one, sizeof one);

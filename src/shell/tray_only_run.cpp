@@ -1,5 +1,6 @@
 #include "shell/tray_only_run.h"
 
+#include "common/file_in_use.h"
 #include "common/locks.h"
 #include "engine/conversion_request.h"
 #include "shell/run_core.h"
@@ -13,12 +14,19 @@ namespace pictavo::shell {
 namespace {
 
 /// The message loop of a run without windows: the monitors' hand-offs, then the watch queue while
-/// the program is idle, until shutdown is requested.
-void runWatchLoop(watch::WatchRuntime& runtime, EventLoop& loop) {
+/// the program is idle, until shutdown is requested. A reload waits for the file being converted.
+void runWatchLoop(watch::WatchRuntime& runtime, EventLoop& loop, ShutdownSignals& signals) {
     while (!loop.shuttingDown()) {
         bool done = false;
-        while (!done && !loop.shuttingDown()) runtime.ProcessWatchQueue(done);
+        while (!done && !loop.shuttingDown()) {
+            if (signals.takeReloadRequest()) runtime.ReloadWatchList();
+            runtime.ProcessWatchQueue(done);
+        }
         if (loop.shuttingDown()) break;
+        if (signals.takeReloadRequest()) {
+            runtime.ReloadWatchList();
+            continue;
+        }
         // Nothing to do: sleep until a monitor hands something over or shutdown is requested.
         loop.waitForWork(std::chrono::hours(1));
     }
@@ -27,7 +35,7 @@ void runWatchLoop(watch::WatchRuntime& runtime, EventLoop& loop) {
 }  // namespace
 
 int runTrayOnlyProgram(RunParts& parts, EventLoop& loop) {
-    ShutdownSignals signals(loop);
+    ShutdownSignals signals(loop, ShutdownSignals::Hangup::Reload);
     FileLock folderWatchLock = FileLock::acquire(parts.folderWatchLock, FileLock::Mode::Shared);
 
     RunCore core(parts, loop);
@@ -35,8 +43,11 @@ int runTrayOnlyProgram(RunParts& parts, EventLoop& loop) {
 
     watch::WatchList list;
     const std::string watcherIni = parts.stateFolder + std::string(watch::WatcherIniName);
-    watch::LoadWatchList(watcherIni, list);
     watch::WatchRuntime runtime(env, list, parts.finder, loop, watcherIni);
+    runtime.LoadWatchList();
+    // Files of other users and of network file systems are judged by their rest when need be.
+    FileUseProbe probe;
+    runtime.fileUse = [&probe](const std::string& path) { return probe(path); };
 
     std::string formatError = engine::BuildFormatTable(core.formats);
     if (!formatError.empty()) core.log.LogError(formatError);
@@ -45,7 +56,7 @@ int runTrayOnlyProgram(RunParts& parts, EventLoop& loop) {
     settings.LoadSettings();
     if (!formatError.empty()) parts.prompt.showMessage("Error", formatError, MessageIcon::Error);
 
-    runWatchLoop(runtime, loop);
+    runWatchLoop(runtime, loop, signals);
 
     // Shutdown in its fixed order: the watch list saved, the watches stopped and their queue dropped;
     // then the host released and the logs saved; the lock last.

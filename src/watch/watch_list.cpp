@@ -60,6 +60,13 @@ void WatchList::removeRow(std::size_t index) {
     notify(rows_.size());
 }
 
+void WatchList::replaceRows(std::vector<WatchRow> rows) {
+    for (auto& row : rows)
+        if (row.id == 0) row.id = nextId_++;
+    rows_ = std::move(rows);
+    notify(rows_.size());
+}
+
 void WatchList::setChecked(std::size_t index, bool checked) {
     rows_.at(index).checked = checked;
     notify(index);

@@ -78,6 +78,9 @@ public:
                         const std::string& subFolderText, const std::string& formatCaption);
     /// Removes a row; a running row's monitor is stopped first.
     void removeRow(std::size_t index);
+    /// Puts rows in place of all rows; a row without an id gets a new one. Monitors of rows that go
+    /// must have been stopped.
+    void replaceRows(std::vector<WatchRow> rows);
     void setStatus(std::size_t index, const std::string& status);
     void setChecked(std::size_t index, bool checked);
 

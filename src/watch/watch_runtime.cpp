@@ -8,9 +8,16 @@
 #include "jobs/convert_options.h"
 #include "jobs/destination_rule.h"
 #include "jobs/single_file_job.h"
+#include "discovery/find_file.h"
+#include "watch/quiet_file.h"
 #include "watch/watcher_ini.h"
 
+#include <filesystem>
+
+#include <algorithm>
 #include <exception>
+#include <sys/stat.h>
+#include <thread>
 
 namespace pictavo::watch {
 
@@ -24,11 +31,42 @@ int formatIndexOf(const engine::FormatTable& formats, const std::string& caption
 
 std::string programHint(const std::string& text) { return text + ", " + ProgramName + VersionText; }
 
+std::int64_t modifiedNs(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+/// The newest modification time of the files in folder; -1 when it holds none.
+std::int64_t newestFileIn(const std::string& folder) {
+    std::int64_t newest = -1;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        struct stat st {};
+        if (::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) newest = std::max(newest, modifiedNs(st));
+    }
+    return newest;
+}
+
+bool sameStoredValues(const WatchRow& a, const WatchRow& b) {
+    return a.checked == b.checked && a.sourcePath == b.sourcePath && a.convertTo == b.convertTo &&
+           a.fileFilter == b.fileFilter && a.subFolder == b.subFolder && a.destinationFormat == b.destinationFormat;
+}
+
 }  // namespace
+
+bool IsOfficeLockFile(const std::string& path) {
+    const std::string name = paths::fileName(path);
+    return name.starts_with(".~lock.") && name.ends_with("#");
+}
 
 WatchRuntime::WatchRuntime(jobs::JobEnvironment& env, WatchList& list, jobs::FileFinder& finder,
                            MainThreadHandoff& mainThread, std::string iniPath, WatchTray* tray)
-    : env_(env), list_(list), finder_(finder), mainThread_(mainThread), iniPath_(std::move(iniPath)), tray_(tray) {}
+    : env_(env), list_(list), finder_(finder), mainThread_(mainThread), store_(std::move(iniPath)), tray_(tray) {
+    store_.keptNewerFile = [this] {
+        env_.log.LogError("Error, " + store_.path() +
+                          " was changed on disk since this run read it; it is kept as it is, and the watch "
+                          "list changes of this run are not saved");
+    };
+}
 
 WatchRuntime::~WatchRuntime() {
     for (auto& row : list_.rows()) row.monitor.reset();
@@ -70,7 +108,44 @@ bool WatchRuntime::StartWatchRow(std::size_t index) {
     row.monitor = std::move(monitor);
     row.monitor->setActived(true);
     setStatus(index, std::string(WatchingText));
+    if (env_.options.flags.convertExistingFilesOnWatchStart) queueExistingFiles(index);
     return true;
+}
+
+void WatchRuntime::queueExistingFiles(std::size_t index) {
+    const WatchRow& row = list_[index];
+    int format = formatIndexOf(env_.formats, row.destinationFormat);
+    if (row.convertTo.empty() || format < 0) return;  // nothing could be converted anyway
+    const std::string extension = env_.formats.at(format).extension;
+    const std::string watched = paths::expandHome(row.sourcePath);
+    const std::string root = paths::withTrailingSeparator(watched);
+    const std::uint64_t id = row.id;
+    const std::string rule = row.convertTo;
+    jobs::FolderSearch search{root, discovery::SplitFilter(row.fileFilter.filter), row.subFolder == YesText,
+                              row.fileFilter.excludeWords};
+    std::vector<std::string> stale;
+    try {
+        finder_.Find(search, [&](const std::string& file, bool&) {
+            struct stat source {};
+            if (::stat(file.c_str(), &source) != 0) return;
+            try {
+                // The pictures go into the destination without its extension.
+                std::string destination =
+                    jobs::ResolveDestination(file, rule, extension, watched, env_.destinationContext());
+                std::string pictures = destination.substr(0, destination.size() - paths::extensionOf(destination).size());
+                if (newestFileIn(pictures) < modifiedNs(source)) stale.push_back(file);
+            } catch (const std::exception&) {
+                // The conversion would fail the same way; it is not tried at start.
+            }
+        });
+    } catch (const std::exception& e) {
+        env_.log.LogError("Error, Can not look for files already in " + root + ": " + e.what());
+    }
+    for (const auto& file : stale) {
+        auto now = list_.indexOf(id);
+        if (!now) return;
+        enqueue(file, id);
+    }
 }
 
 void WatchRuntime::stopRow(std::size_t index) {
@@ -98,7 +173,20 @@ void WatchRuntime::StopAllWatches() {
 void WatchRuntime::WatchChanged(TFileSystemWatcher& sender, TFileOperation operation, const std::string& newFileName,
                                 const std::string&) {
     if (operation != TFileOperation::Added && operation != TFileOperation::Renamed) return;
-    queue_.push_back({newFileName, static_cast<std::uint64_t>(sender.Tag)});
+    enqueue(newFileName, static_cast<std::uint64_t>(sender.Tag));
+}
+
+void WatchRuntime::enqueue(const std::string& path, std::uint64_t watch) {
+    if (IsOfficeLockFile(path)) return;
+    int& waiting = queued_[path];
+    if (waiting > 0) return;  // converted once it comes up, with what it holds then
+    ++waiting;
+    queue_.push_back({path, watch});
+}
+
+void WatchRuntime::DiscardQueue() {
+    queue_.clear();
+    queued_.clear();
 }
 
 void WatchRuntime::ProcessWatchQueue(bool& done) {
@@ -109,6 +197,7 @@ void WatchRuntime::ProcessWatchQueue(bool& done) {
     if (queue_.empty()) return;
     TWatchResultNode node = std::move(queue_.front());
     queue_.pop_front();
+    if (auto it = queued_.find(node.path); it != queued_.end() && --it->second <= 0) queued_.erase(it);
     processing_ = true;
     try {
         ProcessWatchedFile(node.path, node.watch);
@@ -127,9 +216,26 @@ void WatchRuntime::ProcessWatchedFile(const std::string& path, std::uint64_t wat
     if (!excludeWords.empty() && finder_.MatchesExcludeWords(lowerAscii(path), lowerAscii(excludeWords))) return;
 
     // Until the writer (a copy, a scanner, a download) has closed the file; polled, not spun.
-    if (!WaitWhileFileInUse(env_.fileInUse, path, env_.pump, fileInUseLimit)) return;
+    if (!waitUntilFileIsFree(path)) return;
     ConvertWatchedFile(path, watch);
     env_.log.SaveLogs();
+}
+
+bool WatchRuntime::waitUntilFileIsFree(const std::string& path) {
+    if (!fileUse) return WaitWhileFileInUse(env_.fileInUse, path, env_.pump, fileInUseLimit);
+    const auto start = std::chrono::steady_clock::now();
+    QuietFile quiet(path, quietPeriod);
+    for (;;) {
+        const FileUse use = fileUse(path);
+        if (use == FileUse::Free) return true;
+        const auto now = std::chrono::steady_clock::now();
+        // Nobody can be seen holding it: converted once it has stayed untouched for a while.
+        if (use == FileUse::Unknown && quiet.settled(now)) return true;
+        env_.pump.processPendingMessages();
+        if (env_.pump.shuttingDown()) return false;
+        if (now - start >= fileInUseLimit) return true;
+        std::this_thread::sleep_for(FileInUsePoll);
+    }
 }
 
 void WatchRuntime::ConvertWatchedFile(const std::string& path, std::uint64_t watch) {
@@ -160,16 +266,71 @@ void WatchRuntime::ConvertWatchedFile(const std::string& path, std::uint64_t wat
 }
 
 std::size_t WatchRuntime::AddWatch(const WatchDialogValues& values) {
-    std::size_t index = watch::AddWatch(list_, values, iniPath_);
+    std::size_t index = watch::AddWatch(list_, values, store_);
     StartWatch();
     return index;
 }
 
-void WatchRuntime::DeleteWatches(const jobs::RowSet& rows) { watch::DeleteWatches(list_, rows, iniPath_); }
+void WatchRuntime::DeleteWatches(const jobs::RowSet& rows) { watch::DeleteWatches(list_, rows, store_); }
+
+void WatchRuntime::LoadWatchList() { store_.load(list_); }
+
+void WatchRuntime::SaveWatchList() { store_.save(list_); }
+
+void WatchRuntime::ReloadWatchList() {
+    auto stored = store_.reread();
+    if (!stored) {
+        env_.log.LogError("Error, Can not read " + store_.path() + "; the watches stay as they are");
+        return;
+    }
+    std::vector<WatchRow> next;
+    std::vector<bool> kept(list_.size(), false);
+    for (auto& fresh : stored->rows()) {
+        auto same = std::find_if(list_.rows().begin(), list_.rows().end(), [&](const WatchRow& row) {
+            return !kept[static_cast<std::size_t>(&row - list_.rows().data())] && sameStoredValues(row, fresh);
+        });
+        if (same != list_.rows().end()) {
+            kept[static_cast<std::size_t>(same - list_.rows().begin())] = true;
+            next.push_back(std::move(*same));
+        } else {
+            fresh.id = 0;
+            next.push_back(std::move(fresh));
+        }
+    }
+    for (auto& row : list_.rows())
+        if (row.monitor) {
+            row.monitor->setActived(false);
+            row.monitor.reset();
+        }
+    list_.replaceRows(std::move(next));
+    dropNodesOfGoneRows();
+    if (env_.options.flags.autoStartWatchWhenRun) StartWatch();
+    env_.log.LogLine(env_.log.timeStamped("Read " + store_.path() + " again: " + std::to_string(list_.size()) + " watches", 8));
+}
+
+void WatchRuntime::dropNodesOfGoneRows() {
+    std::size_t dropped = 0;
+    std::deque<TWatchResultNode> keep;
+    for (auto& node : queue_) {
+        if (list_.indexOf(node.watch)) {
+            keep.push_back(std::move(node));
+        } else {
+            ++dropped;
+            if (auto it = queued_.find(node.path); it != queued_.end() && --it->second <= 0) queued_.erase(it);
+        }
+    }
+    queue_.swap(keep);
+    if (dropped)
+        env_.log.LogLine(
+            env_.log.timeStamped(std::to_string(dropped) + " queued files of watches that are gone were not converted", 8));
+}
 
 void WatchRuntime::Shutdown() {
-    SaveWatchList(iniPath_, list_);
+    SaveWatchList();
     StopAllWatches();
+    if (!queue_.empty())
+        env_.log.LogLine(env_.log.timeStamped(
+            std::to_string(queue_.size()) + " queued files were not converted: the program is ending", 8));
     DiscardQueue();
 }
 

@@ -7,11 +7,14 @@
 #include "jobs/row_set.h"
 #include "watch/watch_dialog.h"
 #include "watch/watch_list.h"
+#include "watch/watcher_ini.h"
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
+#include <unordered_map>
 
 namespace pictavo::watch {
 
@@ -30,6 +33,13 @@ public:
     /// Image 1 of the watch images: the watches were stopped.
     virtual void showStoppedImage() = 0;
 };
+
+/// How long a file that the in-use check cannot judge must keep its size and time before it is
+/// converted.
+inline constexpr std::chrono::milliseconds QuietFilePeriod{2000};
+
+/// True for the lock file LibreOffice keeps beside an open document (".~lock.<name>#").
+bool IsOfficeLockFile(const std::string& path);
 
 /// Turns the checked rows of the watch list into running monitors and converts, one at a time
 /// when the program is idle, every file they report.
@@ -66,26 +76,50 @@ public:
     /// Delete: the given rows go (their monitors stopped first); their queued nodes are dropped.
     void DeleteWatches(const jobs::RowSet& rows);
 
-    /// Shutdown: the list saved, every watch stopped, the queue discarded.
+    /// Start-up: the rows of watcher.ini appended, the file's content remembered.
+    void LoadWatchList();
+    /// Reads watcher.ini again while running: watches it still holds unchanged keep running (and
+    /// their queued files), those it no longer holds stop, new ones start when watches start on
+    /// their own ("Auto Start Watch When Run").
+    void ReloadWatchList();
+    /// Writes the list unless watcher.ini already holds it; a file changed on disk since this run
+    /// read it is kept, and that is logged.
+    void SaveWatchList();
+
+    /// Shutdown: the list saved (when this run changed it), every watch stopped, the queue
+    /// discarded and what it held counted in the log.
     void Shutdown();
-    void DiscardQueue() { queue_.clear(); }
+    void DiscardQueue();
     const std::deque<TWatchResultNode>& WatchQueue() const { return queue_; }
-    const std::string& iniPath() const { return iniPath_; }
+    const std::string& iniPath() const { return store_.path(); }
+    WatchListStore& store() { return store_; }
     /// How long ProcessWatchedFile waits for a file in use; FileInUseLimit unless a test shortens it.
     std::chrono::milliseconds fileInUseLimit = FileInUseLimit;
+    /// The in-use check that can say it does not know; when unset, env.fileInUse decides alone.
+    std::function<FileUse(const std::string&)> fileUse;
+    /// QuietFilePeriod unless a test shortens it.
+    std::chrono::milliseconds quietPeriod = QuietFilePeriod;
     WatchList& list() { return list_; }
 
 private:
     void setStatus(std::size_t index, const std::string& status);
     void stopRow(std::size_t index);
+    void enqueue(const std::string& path, std::uint64_t watch);
+    /// Catch-up: the row's matching files whose pictures are missing or older than the file.
+    void queueExistingFiles(std::size_t index);
+    /// False when the program began to end while waiting.
+    bool waitUntilFileIsFree(const std::string& path);
+    void dropNodesOfGoneRows();
 
     jobs::JobEnvironment& env_;
     WatchList& list_;
     jobs::FileFinder& finder_;
     MainThreadHandoff& mainThread_;
-    std::string iniPath_;
+    WatchListStore store_;
     WatchTray* tray_;
     std::deque<TWatchResultNode> queue_;
+    /// How many nodes of each path wait in the queue: a file waiting already is not queued again.
+    std::unordered_map<std::string, int> queued_;
     bool processing_ = false;
 };
 

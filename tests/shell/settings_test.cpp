@@ -43,6 +43,18 @@ TEST_F(SettingsTest, FirstRunWritesTheFourteenKeysInOrder) {
     EXPECT_EQ(watchStarts.size(), 1u);
 }
 
+TEST_F(SettingsTest, CatchUpAtWatchStartIsItsOwnKeyReadBeforeTheWatchesStart) {
+    bool seenAtStart = false;
+    Settings withKey{iniPath, env, Autostart(entryPath, "/opt/pictavo/bin/pictavo"),
+                     {{}, [&] { seenAtStart = options.flags.convertExistingFilesOnWatchStart; }}};
+    state.file("set.ini", "[Veltrana\\Pictavo]\r\nCreate Log File=1\r\nConvert Existing Files When Watch Starts=1\r\n");
+    withKey.LoadSettings();
+    EXPECT_TRUE(seenAtStart);
+    withKey.setConvertExistingFilesOnWatchStart(false);
+    EXPECT_FALSE(options.flags.convertExistingFilesOnWatchStart);
+    EXPECT_NE(readFile(iniPath).find("Convert Existing Files When Watch Starts=0\r\n"), std::string::npos);
+}
+
 TEST_F(SettingsTest, StoredValuesAreRestored) {
     state.file("set.ini",
                "[veltrana\\pictavo]\r\nmanual destination file format=19\r\nJpeg Width Is Precent=0\r\n"

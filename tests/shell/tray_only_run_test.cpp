@@ -20,6 +20,23 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 struct TrayOnlyRun : test::JobsFixture {
+    /// Drops decks into folder until one of them is converted into out.
+    bool dropUntilConverted(const std::string& folder, const std::string& prefix) {
+        auto deadline = std::chrono::steady_clock::now() + 20s;
+        for (int n = 0; std::chrono::steady_clock::now() < deadline; ++n) {
+            test::writeFile(folder + prefix + std::to_string(n) + ".ppt", "slides");
+            for (int wait = 0; wait < 20; ++wait) {
+                std::this_thread::sleep_for(10ms);
+                for (int k = 0; k <= n; ++k)
+                    if (fs::exists(out.path() + prefix + std::to_string(k) + ".bmp")) return true;
+            }
+        }
+        return false;
+    }
+    std::string row(const std::string& folder) const {
+        return "1\r\n" + folder + "\r\n" + out.path() + "\r\n*.ppt;*.pptx;*.pps\r\nNo\r\n" + formats.at(1).displayText + "\r\n";
+    }
+
     test::TempDir in, out;
     RunParts parts{engine, finder, prompt, pump, clock, nullptr, [] {},
                    state.path(), state.path() + "cl.lock", state.path() + "fw.lock",
@@ -52,6 +69,27 @@ TEST_F(TrayOnlyRun, ConvertsWhatArrivesAndEndsCleanlyOnSigterm) {
     EXPECT_EQ(test::waitExit(child, 20s), 0);
     EXPECT_EQ(test::readFile(state.path() + "watcher.ini"), ini);
     EXPECT_NE(test::readFile(state.path() + "13.log").find("successfully convert " + in.path() + "deck"), std::string::npos);
+}
+
+TEST_F(TrayOnlyRun, HangupReadsTheHandEditedWatchListAgainAndShutdownKeepsIt) {
+    test::TempDir in2;
+    test::writeFile(state.path() + "watcher.ini", "record count2=1\r\n" + row(in.path()));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        EventLoop loop;
+        _exit(runTrayOnlyProgram(parts, loop));
+    }
+    ASSERT_TRUE(dropUntilConverted(in.path(), "first"));
+
+    // As the README tells service users: edit the file, then "systemctl reload".
+    const std::string edited = "record count2=2\r\n" + row(in.path()) + row(in2.path());
+    test::writeFile(state.path() + "watcher.ini", edited);
+    ASSERT_EQ(kill(child, SIGHUP), 0);
+    EXPECT_TRUE(dropUntilConverted(in2.path(), "second"));
+    ASSERT_EQ(kill(child, SIGTERM), 0);
+    EXPECT_EQ(test::waitExit(child, 20s), 0);
+    EXPECT_EQ(test::readFile(state.path() + "watcher.ini"), edited);
 }
 
 }  // namespace

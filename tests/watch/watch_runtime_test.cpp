@@ -207,6 +207,94 @@ TEST_F(WatchRuntimeTest, RowStoppedDuringAConversionEndsIdleAndStartsAgain) {
     EXPECT_EQ(list[0].status, "watching");
 }
 
+TEST_F(WatchRuntimeTest, ExistingFilesWithoutFreshPicturesAreConvertedWhenTheWatchStartsIfAsked) {
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    test::writeFile(in.path() + "new.ppt", "deck");
+    test::writeFile(in.path() + "done.ppt", "deck");
+    test::writeFile(in.path() + "stale.ppt", "deck");
+    test::writeFile(in.path() + "notes.txt", "text");
+    out.file("done/Slide1.jpg", "picture");
+    out.file("stale/Slide1.jpg", "picture");
+    std::filesystem::last_write_time(in.path() + "done.ppt", hourAgo);
+    std::filesystem::last_write_time(out.path() + "stale/Slide1.jpg", hourAgo);
+    addRow(in.path());
+
+    runtime.StartWatch();  // off by default: what is there stays
+    EXPECT_TRUE(runtime.WatchQueue().empty());
+    runtime.StopAllWatches();
+
+    options.flags.convertExistingFilesOnWatchStart = true;
+    runtime.StartWatch();
+    idle();
+    EXPECT_THAT(sources(), ElementsAre(in.path() + "new.ppt", in.path() + "stale.ppt"));
+}
+
+TEST_F(WatchRuntimeTest, HandEditOfWatcherIniSurvivesTheRunAndAReloadTakesItUp) {
+    TempDir in2;
+    const std::string ini = runtime.iniPath();
+    const std::string row1 = "1\r\n" + in.path() + "\r\n" + out.path() + "\r\n*.ppt\r\nNo\r\n" + formats.at(0).displayText + "\r\n";
+    const std::string row2 = "1\r\n" + in2.path() + "\r\n" + out.path() + "\r\n*.ppt\r\nNo\r\n" + formats.at(0).displayText + "\r\n";
+    test::writeFile(ini, "record count2=1\r\n" + row1);
+    runtime.LoadWatchList();
+    runtime.StartWatch();
+    TFileSystemWatcher* first = list[0].monitor.get();
+
+    // The service's user adds a watch by hand while it runs; a shutdown now writes nothing.
+    const std::string edited = "record count2=2\r\n" + row1 + row2;
+    test::writeFile(ini, edited);
+    runtime.Shutdown();
+    EXPECT_EQ(test::readFile(ini), edited);
+    EXPECT_TRUE(log.ErrorList().empty());
+
+    // A change of this run is not written over the newer file either; that is logged.
+    list.replaceRows({});
+    runtime.LoadWatchList();
+    test::writeFile(ini, "record count2=1\r\n" + row2);
+    list.setChecked(0, false);
+    runtime.Shutdown();
+    EXPECT_EQ(test::readFile(ini), "record count2=1\r\n" + row2);
+    ASSERT_EQ(log.ErrorList().size(), 1u);
+    EXPECT_THAT(log.ErrorList()[0], ::testing::HasSubstr(ini));
+
+    // Reload: the unchanged watch keeps its monitor, the new one starts, the gone one stops.
+    list.replaceRows({});
+    test::writeFile(ini, "record count2=1\r\n" + row1);
+    runtime.LoadWatchList();
+    runtime.StartWatch();
+    first = list[0].monitor.get();
+    test::writeFile(ini, edited);
+    runtime.ReloadWatchList();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].monitor.get(), first);
+    EXPECT_TRUE(list[1].running());
+    test::writeFile(ini, "record count2=1\r\n" + row2);
+    runtime.ReloadWatchList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].sourcePath, in2.path());
+    EXPECT_TRUE(list[0].running());
+    test::writeFile(in2.path() + "b.ppt", "");
+    ASSERT_TRUE(runUntil([&] { return converted(in2.path() + "b.ppt"); }));
+}
+
+TEST_F(WatchRuntimeTest, FileNobodyCanBeSeenWritingIsConvertedOnceItRestedAndItsWriteWasClosed) {
+    addRow(in.path());
+    runtime.StartWatch();
+    runtime.fileUse = [](const std::string&) { return FileUse::Unknown; };
+    runtime.quietPeriod = 300ms;
+
+    // Another user's writer: it writes, pauses longer than the rest period without closing, then
+    // writes the end and closes.
+    std::string deck = in.path() + "a.ppt";
+    const char* script = "exec 3>\"$0\"; for i in 1 2 3 4 5 6; do printf x >&3; sleep 0.1; done; sleep 0.8; printf y >&3";
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script), deck.data(), nullptr};
+    pid_t writer;
+    ASSERT_EQ(posix_spawn(&writer, "/bin/sh", nullptr, nullptr, argv, environ), 0);
+    ASSERT_TRUE(runUntil([&] { return !engine.calls.empty(); }));
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_THAT(sourceSizes(), ElementsAre(7));
+}
+
 /// The queue driven by hand: reports go straight to WatchChanged, no kernel involved.
 class WatchQueueTest : public WatchRuntimeTest {
 protected:
@@ -318,6 +406,23 @@ TEST_F(WatchQueueTest, AFileThatStaysInUseIsConvertedAtTheLimitUnlessTheProgramE
     report("abandoned.ppt");
     idle();
     EXPECT_EQ(engine.calls.size(), 1u);
+}
+
+TEST_F(WatchQueueTest, OfficeLockFilesAndFilesAlreadyWaitingAreNotQueuedAndWhatIsLeftAtShutdownIsCounted) {
+    sender.Tag = static_cast<std::intptr_t>(list[addRow(in.path())].id);
+    report(".~lock.a.ppt#");
+    report("a.ppt");
+    report("a.ppt", TFileOperation::Renamed);
+    report("b.ppt");
+    ASSERT_EQ(runtime.WatchQueue().size(), 2u);
+    EXPECT_EQ(runtime.WatchQueue().front().path, in.path() + "a.ppt");
+    bool done = false;
+    runtime.ProcessWatchQueue(done);
+    report("a.ppt");  // arrived again once its node was taken: converted again
+    runtime.Shutdown();
+    EXPECT_TRUE(runtime.WatchQueue().empty());
+    ASSERT_FALSE(log.DayLog().empty());
+    EXPECT_THAT(log.DayLog().back(), ::testing::HasSubstr("2 queued files were not converted"));
 }
 
 TEST_F(WatchQueueTest, TrayFollowsTheRows) {
