@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo bench clean
+.PHONY: all deps build test tsan demo bench clean
 
 all: build
 
@@ -18,6 +18,17 @@ build: deps $(BUILD)/build.ninja
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The folder-watching tests under ThreadSanitizer, in a build folder of their own; not part of test.
+TSAN_BUILD ?= build-tsan
+TSAN_TESTS = watch_inotify_tree_test watch_monitor_test watch_list_test watch_runtime_test
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600 -R '^watch_' -E '_NOT_BUILT$$'
+
 demo: build
 	@scripts/demo $(BUILD)
 
@@ -25,4 +36,4 @@ bench: build
 	@bench/run-all $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD)

@@ -1,10 +1,12 @@
 // Folder watching under a burst: 1,000 small files dropped into a watched folder while a new
 // sub-tree with 100 more appears, converted by a fake engine that only notes when each
-// conversion starts. Also what a running monitor costs while nothing happens.
+// conversion starts; and 40,000 files dropped while the main thread is busy (more than the
+// kernel's event queue holds). Also what a running monitor costs while nothing happens.
 //
 //   watch_bench                  the benchmarks
 //   watch_bench --drop DIR       drops the same burst into DIR and prints, in steady-clock
 //                                nanoseconds, when the last file was closed (for the peer run)
+//   watch_bench --drop-big DIR   the same with the 40,000 files
 
 #include "common/file_in_use.h"
 #include "common/unique_fd.h"
@@ -38,6 +40,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int RootFiles = 1000;
 constexpr int SubTreeFiles = 100;
+constexpr int BigBurstFiles = 40000;
 
 struct Burst {
     Clock::time_point lastClose;
@@ -62,6 +65,13 @@ Burst dropBurst(const std::string& folder) {
     subTree.join();
     if (subClosed > rootClosed) return {subClosed, folder + "new/inner/s" + std::to_string(SubTreeFiles - 1) + ".ppt"};
     return {rootClosed, folder + "f" + std::to_string(RootFiles - 1) + ".ppt"};
+}
+
+/// 40,000 files into the folder, one after the other.
+Burst dropBigBurst(const std::string& folder) {
+    Clock::time_point closed;
+    for (int i = 0; i < BigBurstFiles; ++i) writeSmall(folder + "b" + std::to_string(i) + ".ppt", closed);
+    return {closed, folder + "b" + std::to_string(BigBurstFiles - 1) + ".ppt"};
 }
 
 std::string makeTempFolder() {
@@ -212,6 +222,33 @@ void BM_BurstReportedByMonitor(benchmark::State& state) {
 }
 BENCHMARK(BM_BurstReportedByMonitor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+/// 40,000 files while the main thread is busy elsewhere (a long conversion that lets no message
+/// in): the monitor cannot hand anything over meanwhile and the kernel's queue overflows; the
+/// files must all be converted anyway, each once.
+void BM_BigBurstWhileMainThreadBusy(benchmark::State& state) {
+    long lost = 0, twice = 0;
+    double latencyMs = 0;
+    for (auto _ : state) {
+        Rig rig;
+        auto start = Clock::now();
+        Burst burst;
+        std::thread dropper([&] { burst = dropBigBurst(rig.in); });
+        dropper.join();  // the main thread takes no message until the burst is over
+        rig.convertUntil(BigBurstFiles, std::chrono::seconds(300));
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        lost += BigBurstFiles - static_cast<long>(rig.engine.started.size());
+        twice += rig.engine.twice;
+        if (auto it = rig.engine.started.find(burst.lastPath); it != rig.engine.started.end())
+            latencyMs += std::chrono::duration<double, std::milli>(it->second - burst.lastClose).count();
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["files"] = BigBurstFiles;
+    state.counters["lost"] = static_cast<double>(lost);
+    state.counters["twice"] = static_cast<double>(twice);
+    state.counters["last_close_to_convert_ms"] = latencyMs / n;
+}
+BENCHMARK(BM_BigBurstWhileMainThreadBusy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_IdleMonitor(benchmark::State& state) {
     Rig rig;
     for (int i = 0; i < 20; ++i) fs::create_directories(rig.in + "sub" + std::to_string(i) + "/deeper");
@@ -232,10 +269,10 @@ BENCHMARK(BM_IdleMonitor)->Unit(benchmark::kMillisecond)->Iterations(2);
 }  // namespace pictavo
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--drop") == 0) {
+    if (argc == 3 && (std::strcmp(argv[1], "--drop") == 0 || std::strcmp(argv[1], "--drop-big") == 0)) {
         std::string folder = argv[2];
         if (folder.back() != '/') folder += '/';
-        auto burst = pictavo::dropBurst(folder);
+        auto burst = std::strcmp(argv[1], "--drop") == 0 ? pictavo::dropBurst(folder) : pictavo::dropBigBurst(folder);
         std::printf("%lld %s\n",
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                burst.lastClose.time_since_epoch())
