@@ -12,10 +12,9 @@
 #include "watch/quiet_file.h"
 #include "watch/watcher_ini.h"
 
-#include <filesystem>
-
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <sys/stat.h>
 #include <thread>
 
@@ -45,6 +44,9 @@ std::int64_t newestFileIn(const std::string& folder) {
     }
     return newest;
 }
+
+/// A file waits once per watch: two watches of one folder may convert it two ways.
+std::string queueKey(const std::string& path, std::uint64_t watch) { return std::to_string(watch) + ":" + path; }
 
 bool sameStoredValues(const WatchRow& a, const WatchRow& b) {
     return a.checked == b.checked && a.sourcePath == b.sourcePath && a.convertTo == b.convertTo &&
@@ -141,11 +143,9 @@ void WatchRuntime::queueExistingFiles(std::size_t index) {
     } catch (const std::exception& e) {
         env_.log.LogError("Error, Can not look for files already in " + root + ": " + e.what());
     }
-    for (const auto& file : stale) {
-        auto now = list_.indexOf(id);
-        if (!now) return;
-        enqueue(file, id);
-    }
+    // The search lets messages in: the row may have gone meanwhile.
+    if (!list_.indexOf(id)) return;
+    for (const auto& file : stale) enqueue(file, id);
 }
 
 void WatchRuntime::stopRow(std::size_t index) {
@@ -178,9 +178,8 @@ void WatchRuntime::WatchChanged(TFileSystemWatcher& sender, TFileOperation opera
 
 void WatchRuntime::enqueue(const std::string& path, std::uint64_t watch) {
     if (IsOfficeLockFile(path)) return;
-    int& waiting = queued_[path];
-    if (waiting > 0) return;  // converted once it comes up, with what it holds then
-    ++waiting;
+    // A file waiting already is converted once it comes up, with what it holds then.
+    if (!queued_.insert(queueKey(path, watch)).second) return;
     queue_.push_back({path, watch});
 }
 
@@ -197,7 +196,7 @@ void WatchRuntime::ProcessWatchQueue(bool& done) {
     if (queue_.empty()) return;
     TWatchResultNode node = std::move(queue_.front());
     queue_.pop_front();
-    if (auto it = queued_.find(node.path); it != queued_.end() && --it->second <= 0) queued_.erase(it);
+    queued_.erase(queueKey(node.path, node.watch));
     processing_ = true;
     try {
         ProcessWatchedFile(node.path, node.watch);
@@ -316,7 +315,7 @@ void WatchRuntime::dropNodesOfGoneRows() {
             keep.push_back(std::move(node));
         } else {
             ++dropped;
-            if (auto it = queued_.find(node.path); it != queued_.end() && --it->second <= 0) queued_.erase(it);
+            queued_.erase(queueKey(node.path, node.watch));
         }
     }
     queue_.swap(keep);

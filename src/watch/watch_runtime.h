@@ -14,7 +14,7 @@
 #include <deque>
 #include <functional>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 
 namespace pictavo::watch {
 
@@ -118,8 +118,8 @@ private:
     WatchListStore store_;
     WatchTray* tray_;
     std::deque<TWatchResultNode> queue_;
-    /// How many nodes of each path wait in the queue: a file waiting already is not queued again.
-    std::unordered_map<std::string, int> queued_;
+    /// The nodes waiting in the queue, as watch and path.
+    std::unordered_set<std::string> queued_;
     bool processing_ = false;
 };
 

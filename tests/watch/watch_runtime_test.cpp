@@ -416,13 +416,18 @@ TEST_F(WatchQueueTest, OfficeLockFilesAndFilesAlreadyWaitingAreNotQueuedAndWhatI
     report("b.ppt");
     ASSERT_EQ(runtime.WatchQueue().size(), 2u);
     EXPECT_EQ(runtime.WatchQueue().front().path, in.path() + "a.ppt");
+    // A second watch of the folder converts it its own way.
+    TFileSystemWatcher other{loop};
+    other.Tag = static_cast<std::intptr_t>(list[addRow(in.path(), "*.ppt", "", false, 2)].id);
+    runtime.WatchChanged(other, TFileOperation::Added, in.path() + "a.ppt", in.path());
+    ASSERT_EQ(runtime.WatchQueue().size(), 3u);
     bool done = false;
     runtime.ProcessWatchQueue(done);
     report("a.ppt");  // arrived again once its node was taken: converted again
     runtime.Shutdown();
     EXPECT_TRUE(runtime.WatchQueue().empty());
     ASSERT_FALSE(log.DayLog().empty());
-    EXPECT_THAT(log.DayLog().back(), ::testing::HasSubstr("2 queued files were not converted"));
+    EXPECT_THAT(log.DayLog().back(), ::testing::HasSubstr("3 queued files were not converted"));
 }
 
 TEST_F(WatchQueueTest, TrayFollowsTheRows) {
