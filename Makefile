@@ -26,8 +26,9 @@ tsan: deps
 	  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
-	  ctest --output-on-failure -j $(JOBS) --timeout 600 -R '^watch_' -E '_NOT_BUILT$$'
+	cd $(TSAN_BUILD)/bin && for test in $(TSAN_TESTS); do \
+	  PICTAVO_RUNTIME_DIR=$$PWD TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./$$test --gtest_brief=1 || exit 1; \
+	done
 
 demo: build
 	@scripts/demo $(BUILD)
