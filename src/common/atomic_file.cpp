@@ -9,6 +9,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 
 namespace pictavo {
@@ -37,10 +38,29 @@ void writeAll(int fd, std::string_view content, const std::string& path) {
     }
 }
 
+/// The file a path names at last: a symbolic link (a dotfiles manager's, say) is followed to its
+/// target, so that the replacement keeps the link.
+std::string followLinks(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::vector<char> buffer(4096);
+        ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINVAL || errno == ENOENT) return current;  // not a link, or nothing there yet
+            fail(errno, path);
+        }
+        if (static_cast<size_t>(n) >= buffer.size()) fail(ENAMETOOLONG, path);
+        std::string target(buffer.data(), static_cast<size_t>(n));
+        current = paths::isAbsolute(target) ? target : paths::folderOf(current) + target;
+    }
+    fail(ELOOP, path);
+}
+
 }  // namespace
 
-void writeFileAtomically(const std::string& path, std::string_view content) {
-    if (path.empty() || path.back() == '/') fail(EISDIR, path);
+void writeFileAtomically(const std::string& requested, std::string_view content) {
+    if (requested.empty() || requested.back() == '/') fail(EISDIR, requested);
+    const std::string path = followLinks(requested);
     std::string temporary;
     UniqueFd fd;
     // Created with 0666 so the umask decides, like a plain create would.

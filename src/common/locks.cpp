@@ -1,10 +1,10 @@
 #include "common/locks.h"
 
+#include "common/create_folders.h"
 #include "common/paths.h"
 #include "common/state_folders.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -41,13 +41,33 @@ FileLock FileLock::tryAcquire(const std::string& path, Mode mode) {
     return FileLock(std::move(fd));
 }
 
-std::string lockFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        struct stat info{};
-        if (stat(runtime, &info) == 0 && S_ISDIR(info.st_mode)) return paths::withTrailingSeparator(runtime);
+bool FileLock::sharedWithOthers() {
+    if (!fd_) return false;
+    if (flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) {
+        while (flock(fd_.get(), LOCK_SH) != 0 && errno == EINTR) {
+        }
+        return false;
     }
-    return stateFolder();
+    // A refused conversion may have dropped our own hold; take it again.
+    while (flock(fd_.get(), LOCK_SH) != 0 && errno == EINTR) {
+    }
+    return true;
 }
+
+std::string lockFolderFor(unsigned uid, const std::string& runtimeRoot, const std::string& stateFolder) {
+    const std::string runtime = paths::withTrailingSeparator(runtimeRoot) + std::to_string(uid);
+    struct stat info {};
+    // lstat: a link planted there by someone else must not lead our locks elsewhere.
+    if (lstat(runtime.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == uid)
+        return paths::withTrailingSeparator(runtime);
+    const std::string own = paths::withTrailingSeparator(stateFolder) + "locks";
+    createFolders(own, 0700);
+    if (lstat(own.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != uid)
+        throw std::system_error(ENOTDIR, std::generic_category(), "Cannot use lock folder \"" + own + "\"");
+    return own + "/";
+}
+
+std::string lockFolder() { return lockFolderFor(getuid(), "/run/user", stateFolder()); }
 
 std::string commandLineLockPath() { return lockFolder() + "Pictavo.lock"; }
 std::string folderWatchLockPath() { return lockFolder() + "Pictavo-FolderWatch.lock"; }

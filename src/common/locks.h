@@ -21,6 +21,9 @@ public:
     FileLock() = default;
 
     bool held() const { return static_cast<bool>(fd_); }
+    /// For a shared lock: true when another process holds it too. Callers that may ask at the same
+    /// time must take turns under a lock of their own, since the question briefly converts the lock.
+    bool sharedWithOthers();
     void release() { fd_.reset(); }
 
 private:
@@ -28,8 +31,12 @@ private:
     UniqueFd fd_;
 };
 
-/// The folder of the lock files: $XDG_RUNTIME_DIR when set, else the state folder; ends in "/".
+/// The folder of the per-user lock files, keyed on the user id alone so that runs from cron, ssh
+/// and a desktop wait for one another: /run/user/<uid> when it is a folder of this user, else the
+/// private folder "locks" of the state folder. Ends in "/".
 std::string lockFolder();
+/// lockFolder() with the runtime folders under runtimeRoot and the given state folder.
+std::string lockFolderFor(unsigned uid, const std::string& runtimeRoot, const std::string& stateFolder);
 /// The lock that makes command-line runs wait for one another, held exclusively by each.
 std::string commandLineLockPath();
 /// The lock every run holds shared while it lasts, so that other programs can tell that one runs.

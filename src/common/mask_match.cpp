@@ -1,5 +1,7 @@
 #include "common/mask_match.h"
 
+#include "common/ascii_case.h"
+
 namespace pictavo {
 namespace {
 
@@ -158,5 +160,34 @@ bool Mask::matches(std::string_view text) const {
 }
 
 bool MatchesMask(std::string_view text, std::string_view mask) { return Mask(mask).matches(text); }
+
+namespace {
+
+/// The position of the "." before a three-character extension without wildcards; npos otherwise.
+std::size_t shortExtensionDot(std::string_view pattern) {
+    const std::size_t dot = pattern.rfind('.');
+    if (dot == std::string_view::npos || pattern.size() - dot - 1 != 3) return std::string_view::npos;
+    if (pattern.find_first_of("*?", dot) != std::string_view::npos) return std::string_view::npos;
+    return dot;
+}
+
+}  // namespace
+
+bool WidensToLongerExtension(std::string_view pattern, std::string_view name) {
+    const std::size_t dot = shortExtensionDot(pattern), nameDot = name.rfind('.');
+    if (dot == std::string_view::npos || nameDot == std::string_view::npos) return false;
+    const std::string_view extension = name.substr(nameDot + 1);
+    return extension.size() > 3 && equalsIgnoringAsciiCase(extension.substr(0, 3), pattern.substr(dot + 1));
+}
+
+NamePattern::NamePattern(std::string_view pattern) : pattern_(pattern), whole_(pattern, Mask::Syntax::NamePattern) {
+    if (const std::size_t dot = shortExtensionDot(pattern); dot != std::string_view::npos)
+        stem_.emplace(pattern.substr(0, dot), Mask::Syntax::NamePattern);
+}
+
+bool NamePattern::matches(std::string_view name) const {
+    if (whole_.matches(name)) return true;
+    return stem_ && WidensToLongerExtension(pattern_, name) && stem_->matches(name.substr(0, name.rfind('.')));
+}
 
 }  // namespace pictavo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,5 +47,25 @@ private:
 
 /// True when text matches mask; throws MaskError for an invalid mask.
 bool MatchesMask(std::string_view text, std::string_view mask);
+
+/// The rule of file searches that users of the original platform rely on: a pattern whose
+/// extension (after its last ".") is exactly three characters without wildcards also matches a
+/// longer extension that begins with them. True when name's extension is such a longer one of
+/// pattern's ("*.ppt" and deck.pptx, "*.htm" and page.HTML); the part before it is not looked at.
+bool WidensToLongerExtension(std::string_view pattern, std::string_view name);
+
+/// A name pattern as folder searches read it: a Mask of NamePattern syntax, plus the longer
+/// extensions of WidensToLongerExtension ("*.ppt" finds deck.ppt, deck.pptx and deck.pptm).
+class NamePattern {
+public:
+    explicit NamePattern(std::string_view pattern);
+    bool matches(std::string_view name) const;
+
+private:
+    std::string pattern_;
+    Mask whole_;
+    /// The part before the three-character extension, when the rule applies.
+    std::optional<Mask> stem_;
+};
 
 }  // namespace pictavo

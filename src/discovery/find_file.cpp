@@ -147,7 +147,7 @@ public:
         std::vector<std::string> patterns = SplitFilter(owner.Filter);
         patterns.insert(patterns.end(), owner.Patterns.begin(), owner.Patterns.end());
         for (const std::string& pattern : patterns)
-            patterns_.push_back(Pattern{pattern == "*.*", Mask(pattern, Mask::Syntax::NamePattern)});
+            patterns_.push_back(Pattern{pattern == "*.*", NamePattern(pattern)});
     }
 
     void searchFolder(const std::string& folder, FolderListing* listing) {
@@ -159,8 +159,11 @@ public:
 
         const bool strictRO = f_.StrictRO && !(mask_ & ffReadOnly);
         std::vector<std::pair<std::string, std::uint32_t>> sorted;  // path, times counted as a file
+        // An entry that several patterns match ("*.ppt;*.pptx" and deck.pptx) is found once.
+        std::vector<bool> found(listing->entries().size(), false);
         for (const Pattern& pattern : patterns_) {
-            for (FolderListing::Entry& e : listing->entries()) {
+            for (std::size_t k = 0; k < listing->entries().size(); ++k) {
+                FolderListing::Entry& e = listing->entries()[k];
                 if (!pattern.everyName && !pattern.mask.matches(e.name)) continue;
                 if (!listing->returned(e, mask_)) continue;
                 std::string full = dir + e.name;
@@ -168,12 +171,14 @@ public:
                     f_.AllFinding(f_, full, f_.abort_);
                     if (f_.abort_) break;
                 }
+                if (found[k]) continue;
                 if (!wordsAccept(full)) {
                     pump();
                     continue;
                 }
                 if (FolderListing::isDotOrDotDot(e.name)) continue;
                 if (strictRO && listing->readOnly(e)) continue;
+                found[k] = true;
                 if (f_.Finding) f_.Finding(f_, full, f_.abort_);
                 const bool isDir = listing->isDirectory(e);
                 addChecked(isDir ? f_.dirCount_ : f_.fileCount_, 1);
@@ -188,17 +193,11 @@ public:
             if (f_.abort_) break;
         }
         if (f_.Sorted) {
-            const std::size_t firstOfFolder = f_.files_.size();
             std::sort(sorted.begin(), sorted.end(),
                       [](const auto& a, const auto& b) { return PathLess{}(a.first, b.first); });
-            // An entry found by two patterns is listed once but keeps both counts for the size.
             for (auto& [path, weight] : sorted) {
-                if (!f_.files_.empty() && f_.files_.size() > firstOfFolder && f_.files_.back() == path) {
-                    f_.sizeWeights_.back() += weight;
-                } else {
-                    f_.files_.push_back(std::move(path));
-                    f_.sizeWeights_.push_back(weight);
-                }
+                f_.files_.push_back(std::move(path));
+                f_.sizeWeights_.push_back(weight);
             }
         }
     }
@@ -225,7 +224,7 @@ public:
 private:
     struct Pattern {
         bool everyName;  // "*.*" names every entry, also one without a "." in its name
-        Mask mask;
+        NamePattern mask;
     };
 
     template <class AddPending>

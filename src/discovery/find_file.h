@@ -55,7 +55,9 @@ public:
 
     TAttrOptions Attributes{ffReadOnly, ffHidden, ffSysFile};
     std::string Directory;
-    /// Name patterns separated by ";" or line breaks; "*.*" stands for every name.
+    /// Name patterns separated by ";" or line breaks; "*.*" stands for every name. A pattern whose
+    /// extension is three characters without wildcards also matches longer extensions that begin
+    /// with them ("*.ppt" finds deck.pptx). An entry several patterns match is found once.
     std::string Filter = "*.*";
     /// More name patterns, each taken whole, searched after those of Filter: a pattern that names
     /// one file may hold ";" or a line break.
@@ -81,7 +83,7 @@ public:
     const std::vector<std::string>& Files() const { return files_; }
     std::int64_t FileCount() const { return fileCount_; }
     std::int64_t DirCount() const { return dirCount_; }
-    /// Sum of the accepted entries' sizes in bytes (an entry counted twice adds its size twice).
+    /// Sum of the accepted entries' sizes in bytes .
     /// The sizes are read on the first call after Execute, so a search that nobody asks
     /// the size of needs no look at each file.
     std::int64_t TotalSize() const;

@@ -49,16 +49,30 @@ bool BatchRunner::RunBatch() {
     RunningMark mark(running_);
     if (formatTableFailed) return false;
     env_.log.ClearErrorList();
-    if (!PrepareConversion(env_)) return false;
+    prepared_ = prepareFailed_ = false;
+    if (!prepareOnFirstFile) {
+        if (!PrepareConversion(env_)) return false;
+        prepared_ = true;
+    }
     int count = static_cast<int>(list_.rows().size());
     env_.status.progressMax = count;
     env_.status.notify();
-    for (int i = 0; i < count; ++i) ConvertRow(i);
+    // A shutdown request ends the batch between files; the file under way finishes first.
+    for (int i = 0; i < count && !prepareFailed_ && !env_.pump.shuttingDown(); ++i) ConvertRow(i);
     env_.status.progress = 0;
     env_.status.manualPanel.clear();
     env_.status.notify();
     env_.log.SaveLogs();
-    return true;
+    return !prepareFailed_;
+}
+
+bool BatchRunner::readyToConvert() {
+    if (prepareFailed_ || env_.pump.shuttingDown()) return false;
+    if (!prepared_) {
+        prepared_ = PrepareConversion(env_);
+        prepareFailed_ = !prepared_;
+    }
+    return prepared_;
 }
 
 void BatchRunner::ConvertRow(int index) {
@@ -88,6 +102,7 @@ void BatchRunner::ConvertRow(int index) {
     }
 
     if (paths::fileName(row.path).starts_with("~")) return;
+    if (!readyToConvert()) return;
     std::string destination = ResolveDestination(row.path, row.destination, extension, "", env_.destinationContext());
     env_.status.manualPanel = format("(%d/%d) Converting %s to %s", index + 1, static_cast<int>(rows.size()),
                                      row.path.c_str(), destination.c_str());
@@ -106,6 +121,10 @@ void BatchRunner::ConvertFoundFile(const std::string& root, const DestinationCho
             return;
         }
         stopRequested = false;
+    }
+    if (!readyToConvert()) {
+        stop = true;
+        return;
     }
     std::string destination = ResolveDestination(file, rule, selectedExtension(), root, env_.destinationContext());
     env_.status.manualPanel = format("Converting Folder \"%s\" (No.%d File: %s to %s)", root.c_str(), folderCounter_,

@@ -42,11 +42,16 @@ public:
     bool stopRequested = false;
     /// Recorded by start-up when the format table could not be built.
     bool formatTableFailed = false;
+    /// Start the presentation program only for the first file to convert, so that a batch that
+    /// finds nothing starts none (the command line); the "Convert" command starts it at once.
+    bool prepareOnFirstFile = false;
     bool running() const { return running_; }
 
 private:
     void ConvertFoundFile(const std::string& root, const DestinationChoice& rule, const std::string& excludeWords,
                           const std::string& file, bool& stop);
+    /// False when the batch must end: the program is shutting down or could not be prepared.
+    bool readyToConvert();
     std::string selectedExtension();
     std::string selectedCode();
 
@@ -55,6 +60,8 @@ private:
     FileFinder& finder_;
     int folderCounter_ = 0;
     bool running_ = false;
+    bool prepared_ = false;
+    bool prepareFailed_ = false;
 };
 
 /// The "Convert" command: runs the batch and answers with its closing message.

@@ -6,10 +6,16 @@
 #include "common/strict_int.h"
 
 #include <exception>
+#include <sys/stat.h>
 
 namespace pictavo::jobs {
 
 namespace {
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 bool parseInteger(const std::string& text, int& value) {
     auto number = TryStrToInt(text);
@@ -64,6 +70,7 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
     bool includeSubFolders = false;
     bool showHelp = false;
     SourceArgument source;
+    bool haveSource = false;
     JobOptions& job = env.options.job;
 
     for (const std::string& argument : arguments) {
@@ -119,15 +126,35 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
             showHelp = true;
         } else {
             source = ParseSourceArgument(argument);
+            haveSource = true;
         }
     }
 
+    // Each failure below counts in the exit code and ends the run before anything is converted or
+    // deleted, and before the presentation program is started.
     if (!excludeWordsFile.empty()) {
         try {
             excludeWords = services.readExcludeWordsFile(excludeWordsFile);
         } catch (const std::exception& e) {
-            env.prompt.showMessage("Error", e.what(), MessageIcon::Error);
+            // Going on without the words would convert (and maybe delete) the files meant to be left alone.
+            env.log.LogError("Error, Can not read the exclude words file " + excludeWordsFile + "! Error Reason is " +
+                             e.what());
+            if (showHelp && services.openHelp) services.openHelp();
+            return;
         }
+    }
+    if (!haveSource) {
+        if (showHelp) {
+            if (services.openHelp) services.openHelp();
+        } else {
+            env.log.LogError("Error, no source given: name a file, a file mask or a folder (see --help)");
+        }
+        return;
+    }
+    if (!isFolder(source.folder)) {
+        env.log.LogError("Error, \"" + source.folder + "\" is not exists!");
+        if (showHelp && services.openHelp) services.openHelp();
+        return;
     }
     // The name is one mask, taken whole: it may hold ";" or a line break like any file name.
     list.AddManualRow(true, source.folder, FolderOptions{includeSubFolders, {source.mask}, excludeWords}, destination);
@@ -137,6 +164,7 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
         return;
     }
 
+    runner.prepareOnFirstFile = true;
     runner.stopRequested = false;
     try {
         runner.RunBatch();

@@ -44,6 +44,9 @@ SOURCE is a file, a file mask or a folder:
   /talks/*.pps        the matching files of /talks
   /talks/             the *.ppt files of /talks
   deck.ppt            deck.ppt in the current folder
+A mask whose extension has three letters also finds the longer extensions that begin
+with them, as file searches always did: *.ppt finds .ppt, .pptx and .pptm, *.pps finds
+.ppsx, *.htm finds .html; each file is converted once.
 The pictures of deck.pptx go into a folder named deck beside the destination file.
 
 Switches (names in any letter case; a value is the rest of its argument):
@@ -76,23 +79,23 @@ Errors are also written to error.log and the day's log in the state folder
 )";
 }
 
-int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& converter) {
+int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& converter, EventLoop& loop) {
     ConsolePrompt prompt(stderr);
-    ConsolePump pump;
     SystemClock clock;
     ConsoleLogView view;
-    jobs::DiscoveryFileFinder finder(&pump);
-    RunParts parts{converter, finder, prompt, pump, clock, &view, openHelpFaq, stateFolder(),
+    jobs::DiscoveryFileFinder finder(&loop);
+    RunParts parts{converter, finder, prompt, loop, clock, &view, openHelpFaq, stateFolder(),
                    commandLineLockPath(), folderWatchLockPath(), Autostart::defaultEntryPath(),
                    runningExecutable()};
-    return runCommandLineProgram(arguments, parts);
+    return runCommandLineProgram(arguments, parts, &loop);
 }
 
 int commandLineMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry) {
     ConsolePrompt prompt(stderr);
-    ConsolePump pump;
-    jobs::DriverConverter converter(registry, pump, prompt);
-    return commandLineMain(arguments, converter);
+    // The converter asks this loop, too, whether the run is ending.
+    EventLoop loop;
+    jobs::DriverConverter converter(registry, loop, prompt);
+    return commandLineMain(arguments, converter, loop);
 }
 
 int trayOnlyMain(const automation::ServerRegistry& registry) {

@@ -2,6 +2,7 @@
 
 #include "engine/automation.h"
 #include "jobs/job_environment.h"
+#include "shell/event_loop.h"
 
 #include <string>
 #include <vector>
@@ -12,9 +13,9 @@ namespace pictavo::shell {
 std::string usageText();
 
 /// Runs a command line in this process with the console as its user interface: message boxes on
-/// standard error, log lines on standard output, the state folder and the per-user locks.
-/// Returns the exit code.
-int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& converter);
+/// standard error, log lines on standard output, the state folder and the per-user locks; SIGTERM
+/// and SIGINT ask loop to end the run after the file under way. Returns the exit code.
+int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& converter, EventLoop& loop);
 
 /// The same with the conversion driver over the presentation program registered in registry.
 int commandLineMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry);

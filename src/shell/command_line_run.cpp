@@ -8,13 +8,19 @@
 #include "jobs/manual_list.h"
 #include "shell/run_core.h"
 #include "shell/settings.h"
+#include "shell/shutdown_signals.h"
+
+#include <optional>
 
 namespace pictavo::shell {
 
-int runCommandLineProgram(const std::vector<std::string>& arguments, RunParts& parts) {
+int runCommandLineProgram(const std::vector<std::string>& arguments, RunParts& parts, EventLoop* signalLoop) {
     // Taken before any file of the state folder is touched, held until the last step of shutdown.
     FileLock commandLineLock = FileLock::acquire(parts.commandLineLock, FileLock::Mode::Exclusive);
     FileLock folderWatchLock = FileLock::acquire(parts.folderWatchLock, FileLock::Mode::Shared);
+    // Only now: a run still waiting for its turn has nothing to save and may simply die.
+    std::optional<ShutdownSignals> signals;
+    if (signalLoop) signals.emplace(*signalLoop);
 
     RunCore core(parts, parts.pump);
     jobs::JobEnvironment& env = core.env;
@@ -34,6 +40,8 @@ int runCommandLineProgram(const std::vector<std::string>& arguments, RunParts& p
                                            return readTextFileSkippingBom(path);
                                        }};
     jobs::RunCommandLine(arguments, env, list, runner, services);
+    if (parts.pump.shuttingDown())
+        core.log.LogError("Error, the run was interrupted; the files not converted yet are left as they are");
 
     // Shutdown in its fixed order (finishRun); the locks go last.
     const int exitCode = finishRun(core, settings, parts.converter);

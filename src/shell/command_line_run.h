@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/event_loop.h"
 #include "shell/run_parts.h"
 
 #include <string>
@@ -9,6 +10,9 @@ namespace pictavo::shell {
 
 /// Runs the program in command-line mode from start-up to shutdown and returns the exit code:
 /// the number of recorded errors, at most MaxExitCode. Runs wait for one another.
-int runCommandLineProgram(const std::vector<std::string>& arguments, RunParts& parts);
+/// With signalLoop (the loop that is parts.pump), SIGTERM and SIGINT, once the run holds its locks,
+/// end the batch after the file under way; the interruption then counts as one more error.
+int runCommandLineProgram(const std::vector<std::string>& arguments, RunParts& parts,
+                          EventLoop* signalLoop = nullptr);
 
 }  // namespace pictavo::shell

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <system_error>
 
 namespace pictavo::shell {
 
@@ -35,7 +36,17 @@ std::vector<std::string> IniFile::lines() const {
     try {
         return readLines(path_);
     } catch (const std::exception&) {
-        return {};  // a missing or unreadable store reads as empty
+        return {};  // a missing or unreadable store gives every key its default
+    }
+}
+
+std::vector<std::string> IniFile::linesToRewrite() const {
+    try {
+        return readLines(path_);
+    } catch (const std::system_error& e) {
+        // Only a missing file is a first run; rewriting one we could not read would lose its keys.
+        if (e.code() == std::errc::no_such_file_or_directory) return {};
+        throw std::runtime_error("Unable to write to " + path_);
     }
 }
 
@@ -94,7 +105,7 @@ void IniFile::write(const std::string& section, const std::string& key, const st
 }
 
 void IniFile::write(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values) {
-    std::vector<std::string> all = lines();
+    std::vector<std::string> all = linesToRewrite();
     bool changed = false;
     for (const auto& [key, value] : values) {
         std::string newLine = key + "=" + value;

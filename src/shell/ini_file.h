@@ -26,13 +26,18 @@ public:
     bool readBool(const std::string& section, const std::string& key, bool fallback) const;
 
     /// Rewrites the key in place, or appends it at the end of its section (the section at the end
-    /// of the file when missing). Throws std::runtime_error "Unable to write to <path>".
+    /// of the file when missing). Throws std::runtime_error "Unable to write to <path>", also when
+    /// the file exists but cannot be read; the file is then left as it is. A file that is a
+    /// symbolic link stays one: its target is rewritten.
     void write(const std::string& section, const std::string& key, const std::string& value);
     /// Several keys in one replacement of the file, in the given order.
     void write(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values);
 
 private:
     std::vector<std::string> lines() const;
+    /// The lines a write starts from: none for a missing file; throws "Unable to write to <path>"
+    /// for a file that exists but cannot be read.
+    std::vector<std::string> linesToRewrite() const;
     std::string path_;
 };
 

@@ -2,7 +2,9 @@
 
 #include "common/ascii_case.h"
 
+#include "common/mask_match.h"
 #include "common/paths.h"
+#include "discovery/find_file.h"
 #include "common/trim.h"
 #include "common/unique_fd.h"
 #include "watch/inotify_instance.h"
@@ -52,6 +54,9 @@ int pollTimeout(std::chrono::milliseconds maxWait, std::optional<InotifyTree::Cl
 bool passesFileFilter(const std::string& name, const std::string& filters) {
     std::string extension = lowerAscii(paths::extensionOf(name));
     if (!extension.empty() && lowerAscii(filters).find(extension) != std::string::npos) return true;
+    // As in a folder search, "*.ppt" lets deck.pptx through too.
+    for (const std::string& pattern : discovery::SplitFilter(filters))
+        if (WidensToLongerExtension(pattern, name)) return true;
     return filters.empty() || filters == "*.*";
 }
 

@@ -67,7 +67,8 @@ void walkChangeBatch(const std::vector<ChangeRecord>& batch,
                                               const std::string& oldName)>& report);
 
 /// The extension test of the monitor: the lower-cased extension of name occurs in the lower-cased
-/// filter text, or the filter text is empty or exactly "*.*".
+/// filter text, or a pattern of the filter widens to the name's longer extension as a folder search's
+/// does ("*.ppt" and deck.pptx), or the filter text is empty or exactly "*.*".
 bool passesFileFilter(const std::string& name, const std::string& filters);
 
 }  // namespace pictavo::watch

@@ -4,6 +4,8 @@
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -204,13 +206,53 @@ TEST_F(ExecutableTest, SourceNamesWithParenthesesBracketsSemicolonsAndLineBreaks
               std::vector<std::string>{w + "talks/deck (1).pptx to " + w + "talks/deck (1).jpg"});
 }
 
-TEST_F(ExecutableTest, MissingSourceFolderIsReportedOnStandardErrorWithoutWaiting) {
+TEST_F(ExecutableTest, MissingSourceFolderIsAnErrorReportedWithoutWaiting) {
     Outcome missing = run({"/s", "/d:Out", "/prf:0", "/t:9", "nowhere/deck.ppt"});
-    EXPECT_EQ(missing.exitCode, 0);
-    EXPECT_EQ(missing.err, "Error: Error, \"" + work.path() + "nowhere/\" is not exists!\n");
+    EXPECT_EQ(missing.exitCode, 1);
+    const std::string error = "Error, \"" + work.path() + "nowhere/\" is not exists!";
+    EXPECT_NE(missing.out.find("   " + error + "\n"), std::string::npos) << missing.out;
+    EXPECT_EQ(readFile(home.path() + "state/error.log"), error + "\r\n");
+    Outcome none = run({"/f:19"});
+    EXPECT_EQ(none.exitCode, 1);
     Outcome help = run({"/?"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.err.find("help.htm#Faq"), std::string::npos) << help.err;
+}
+
+/// Today's day log name, as the program computes it.
+std::string dayLogName() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d.log", local.tm_mday);
+    return name;
+}
+
+TEST_F(ExecutableTest, CtrlCEndsARunAfterTheFileUnderWayWithItsLinesSaved) {
+    for (const char* name : {"a", "b", "c"})
+        work.file(std::string("talks/") + name + ".ppt", "slides=2\nsize=8x6\ndialog=Update links?\n");
+    std::string trace = home.path() + "trace.txt";
+    environment.push_back({"PICTAVO_TEST_TRACE", trace});
+    environment.push_back({"PICTAVO_TEST_OPEN_MS", "300"});
+    pid_t pid = start(runtimeBinary("pictavo_fake_office"), {"talks/"}, "run");
+    // Interrupt once the first document is being opened.
+    for (int i = 0; i < 3000 && (!fs::exists(trace) || readFile(trace).find("open") == std::string::npos); ++i)
+        usleep(10000);
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    Outcome outcome = finish(pid, "run");
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.out << outcome.err;
+    const auto converted = conversions(outcome);
+    ASSERT_EQ(converted.size(), 1u) << outcome.out;
+    const std::string source = converted[0].substr(0, converted[0].find(" to "));
+    // The file under way is whole; no other file was started.
+    EXPECT_TRUE(fs::exists(source.substr(0, source.size() - 4) + "/Slide2.jpg")) << source;
+    int exportFolders = 0;
+    for (const auto& entry : fs::directory_iterator(work.path() + "talks")) exportFolders += entry.is_directory();
+    EXPECT_EQ(exportFolders, 1);
+    const std::string day = readFile(home.path() + "state/" + dayLogName());
+    EXPECT_NE(day.find("successfully convert " + source), std::string::npos) << day;
+    EXPECT_NE(readFile(home.path() + "state/error.log").find("interrupted"), std::string::npos);
 }
 
 TEST_F(ExecutableTest, RunsStartedTogetherFinishOneAfterTheOther) {

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <system_error>
 
 namespace pictavo {
@@ -34,6 +35,30 @@ TEST(AtomicFile, CreatesAndReplacesWithoutLeavingTemporaries) {
     writeFileAtomically(path, "");
     EXPECT_EQ(test::readFile(path), "");
     EXPECT_EQ(entriesIn(dir.path()), 1);
+}
+
+TEST(AtomicFile, ALinkStaysALinkAndItsTargetGetsTheContent) {
+    test::TempDir dir;
+    // A dotfiles manager's relative link, a chain of two, and a link whose target is not there yet.
+    dir.file("dotfiles/set.ini", "old");
+    ASSERT_EQ(symlink("dotfiles/set.ini", (dir.path() + "set.ini").c_str()), 0);
+    ASSERT_EQ(symlink((dir.path() + "set.ini").c_str(), (dir.path() + "chain.ini").c_str()), 0);
+    ASSERT_EQ(symlink("dotfiles/watcher.ini", (dir.path() + "watcher.ini").c_str()), 0);
+    writeFileAtomically(dir.path() + "chain.ini", "new");
+    writeFileAtomically(dir.path() + "watcher.ini", "watches");
+    EXPECT_EQ(test::readFile(dir.path() + "dotfiles/set.ini"), "new");
+    EXPECT_EQ(test::readFile(dir.path() + "dotfiles/watcher.ini"), "watches");
+    for (const char* link : {"set.ini", "chain.ini", "watcher.ini"}) {
+        struct stat info {};
+        ASSERT_EQ(lstat((dir.path() + link).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << link;
+    }
+    // A link that leads round in a circle is refused, and stays.
+    ASSERT_EQ(symlink("loop.ini", (dir.path() + "loop.ini").c_str()), 0);
+    EXPECT_THROW(writeFileAtomically(dir.path() + "loop.ini", "x"), std::system_error);
+    struct stat info {};
+    ASSERT_EQ(lstat((dir.path() + "loop.ini").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
 TEST(AtomicFile, FailureKeepsTheOldContentAndExplains) {

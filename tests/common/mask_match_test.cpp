@@ -125,5 +125,30 @@ TEST(MaskSyntax, NamePatternsTakeBracketsLiterallyAndAnyNumberOfStars) {
     EXPECT_TRUE(Mask("[draft]*.ppt").matches("d deck.ppt"));
 }
 
+TEST(NamePatternRule, ThreeLetterExtensionsAlsoMatchLongerOnes) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*.ppt", "deck.ppt", true},     {"*.ppt", "deck.pptx", true},      {"*.ppt", "DECK.PPTM", true},
+        {"*.pps", "show.ppsx", true},    {"*.htm", "page.html", true},      {"deck.ppt", "deck.pptx", true},
+        {"deck.ppt", "talk.pptx", false}, {"*.pptx", "deck.ppt", false},    {"*.p?t", "deck.pptx", false},
+        {"*.ppt", "deck.pp", false},     {"*.ppt", "deck.ppt.bak", false},  {"*.ppt", "pptx", false},
+        {"*.ppt", "deck.odp", false},    {"a.b.ppt", "a.b.pptx", true},     {"*.pp", "deck.ppt", false},
+        {"[x]*.ppt", "[x] deck.pptx", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NamePattern(c.pattern).matches(c.name), c.matches) << c.pattern << " " << c.name;
+        if (c.matches) {
+            EXPECT_TRUE(WidensToLongerExtension(c.pattern, c.name) || Mask(c.pattern, Mask::Syntax::NamePattern).matches(c.name));
+        }
+    }
+    // The watch's extension test looks at the extension alone.
+    EXPECT_TRUE(WidensToLongerExtension("<-draft->*.ppt", "draft.pptx"));
+    EXPECT_FALSE(WidensToLongerExtension("*.ppt", "deck.ppt"));
+}
+
 }  // namespace
 }  // namespace pictavo

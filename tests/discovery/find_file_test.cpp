@@ -106,9 +106,9 @@ TEST(FindFile, FilterSplitsAtSemicolonsAndLineBreaks) {
         {"*.ppt;*.pptx;*.pps", {"a.ppt", "b.pptx", "c.pps"}},
         // "Add Folders" turns the default filter's ";" into line breaks.
         {"*.ppt\n*.pptx\n*.pps", {"a.ppt", "b.pptx", "c.pps"}},
-        {"*.ppt\r\n*.pot\r*.pps", {"a.ppt", "c.pps", "d.pot"}},
+        {"*.ppt\r\n*.pot\r*.pps", {"a.ppt", "b.pptx", "c.pps", "d.pot"}},
         // Blanks stay part of a pattern.
-        {"*.ppt\n *.pps", {"a.ppt"}},
+        {"*.ppt\n *.pps", {"a.ppt", "b.pptx"}},
     };
     for (const auto& c : cases) {
         ThhFindFile f;
@@ -145,7 +145,7 @@ TEST(FindFile, WholePatternsFindNamesWithSeparatorsAndBrackets) {
     EXPECT_THAT(relative(f.Files(), dir.path()), ElementsAre("a", "a;b.pptx"));
 }
 
-TEST(FindFile, FileMatchedByTwoPatterns) {
+TEST(FindFile, FileMatchedByTwoPatternsIsFoundOnce) {
     TempDir dir;
     dir.file("a.ppt", "abc");
     dir.file("b.ppt", "12345");
@@ -156,15 +156,39 @@ TEST(FindFile, FileMatchedByTwoPatterns) {
     f.Finding = [&](ThhFindFile&, const std::string& name, bool&) { reported.push_back(name); };
     f.Execute();
     EXPECT_THAT(relative(f.Files(), dir.path()), ElementsAre("a.ppt", "b.ppt"));
-    EXPECT_EQ(f.FileCount(), 3);
-    EXPECT_EQ(f.TotalSize(), 3 + 3 + 5);
-    EXPECT_EQ(reported.size(), 3u);
+    EXPECT_EQ(f.FileCount(), 2);
+    EXPECT_EQ(f.TotalSize(), 3 + 5);
+    EXPECT_EQ(reported.size(), 2u);
 
     f.Sorted = false;
     f.Execute();
-    EXPECT_THAT(relative(f.Files(), dir.path()), UnorderedElementsAre("a.ppt", "b.ppt", "a.ppt"));
-    EXPECT_EQ(f.FileCount(), 3);
-    EXPECT_EQ(f.TotalSize(), 3 + 3 + 5);
+    EXPECT_THAT(relative(f.Files(), dir.path()), UnorderedElementsAre("a.ppt", "b.ppt"));
+    EXPECT_EQ(f.FileCount(), 2);
+    EXPECT_EQ(f.TotalSize(), 3 + 5);
+}
+
+TEST(FindFile, ThreeLetterExtensionsFindTheLongerOnesEachFileOnce) {
+    TempDir dir;
+    for (const char* name : {"deck.ppt", "deck.pptx", "deck.PPTM", "show.ppsx", "page.html", "deck.ppt.bak", "x.pp"})
+        dir.file(name);
+    ThhFindFile f;
+    f.Directory = dir.path();
+    std::vector<std::string> reported;
+    f.Finding = [&](ThhFindFile&, const std::string& name, bool&) { reported.push_back(name); };
+    for (bool sorted : {true, false}) {
+        f.Sorted = sorted;
+        f.Filter = "*.ppt;*.pptx;*.pps;*.htm";
+        reported.clear();
+        f.Execute();
+        EXPECT_THAT(relative(f.Files(), dir.path()),
+                    UnorderedElementsAre("deck.ppt", "deck.pptx", "deck.PPTM", "show.ppsx", "page.html"));
+        EXPECT_EQ(f.FileCount(), 5);
+        EXPECT_EQ(reported.size(), 5u);
+    }
+    // Four letters or a wildcard in the extension: no widening.
+    f.Filter = "*.pptx;*.p?s";
+    f.Execute();
+    EXPECT_THAT(relative(f.Files(), dir.path()), UnorderedElementsAre("deck.pptx"));
 }
 
 TEST(FindFile, NamesDifferingOnlyInCaseAreBothKept) {
@@ -367,7 +391,7 @@ TEST(FindFile, AllFindingSeesEntriesWhileCollectingAndAgainPerPattern) {
     f.Execute();
     EXPECT_EQ(std::count(seen.begin(), seen.end(), dir.path() + "a.ppt"), 3);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), dir.path() + "notes.txt"), 1);
-    EXPECT_EQ(f.FileCount(), 2);
+    EXPECT_EQ(f.FileCount(), 1);  // found once, though both patterns return it
 }
 
 TEST(FindFile, LinksBackUpTheTreeDoNotLoop) {

@@ -2,6 +2,7 @@
 #include "support/jobs_fixture.h"
 
 #include <algorithm>
+#include <gmock/gmock.h>
 #include <filesystem>
 
 namespace pictavo::jobs {
@@ -151,13 +152,15 @@ TEST_F(BatchTest, StopRequestAsksBeforeEachFileOfFolderRows) {
     list.AddManualRow(true, work.path() + "two", {false, {"*.ppt"}, ""}, {});
     runner.stopRequested = true;
     prompt.answers = {false, true, true};
-    // Another press while a converts.
+    // Another press while the first file converts (the finder reports files in the folder's own order).
     env.status.changed = [&] {
-        if (env.status.manualPanel.find("a.ppt") != std::string::npos) runner.stopRequested = true;
+        if (env.status.manualPanel.starts_with("Converting Folder")) runner.stopRequested = true;
     };
     runner.RunBatch();
-    // a converted after No; the press during a stops folder one with Yes; folder two asks again (Yes).
-    EXPECT_EQ(sources(), std::vector<std::string>{work.path() + "one/a.ppt"});
+    // The first file converted after No; the press during it stops folder one with Yes; folder two
+    // asks again (Yes).
+    ASSERT_EQ(sources().size(), 1u);
+    EXPECT_TRUE(sources()[0].starts_with(work.path() + "one/")) << sources()[0];
     ASSERT_EQ(prompt.boxes.size(), 3u);
     EXPECT_EQ(prompt.boxes[0].caption, "Confirm");
     EXPECT_EQ(prompt.boxes[0].text, "Do you want to stop this conversion?");
@@ -180,6 +183,34 @@ TEST_F(BatchTest, ExceptionFromTheEngineAndFailedDeletionBecomeErrorLines) {
     EXPECT_EQ(log.ErrorList()[0], "Error, Can not convert " + thrower + "! Error Reason is 'x' is not a valid integer value");
     EXPECT_EQ(log.ErrorList()[1], "Error, Can not convert " + good + "! Error Reason is Can not delete " + good +
                                       ", error reason is No such file or directory");
+}
+
+TEST_F(BatchTest, AnExceptionOutOfARowEndsTheWholeBatch) {
+    work.file("in/a.ppt");
+    std::string later = work.file("later.ppt");
+    // The real finder refuses an exclude word that is no valid mask; that ends the batch.
+    list.AddManualRow(true, work.path() + "in", {false, {"*.ppt"}, "[abc"}, {});
+    list.AddManualRow(true, later, {}, {});
+    RunConvertCommand(runner, env);
+    EXPECT_TRUE(engine.calls.empty());
+    ASSERT_EQ(log.ErrorList().size(), 1u);
+    EXPECT_THAT(log.ErrorList()[0], ::testing::StartsWith("Can not batch conversion, error reason is '*[abc*' is an "
+                                                          "invalid mask at ("));
+    EXPECT_FALSE(runner.running());
+    EXPECT_THAT(prompt.boxes.back().text, ::testing::StartsWith("Can not Convert, error reason is \""));
+}
+
+TEST_F(BatchTest, AFolderThatCannotBeCreatedFailsThatFileAndTheBatchGoesOn) {
+    std::string blocker = work.file("blocker");
+    std::string deck = work.file("deck.ppt");
+    std::string other = work.file("other.ppt");
+    list.AddManualRow(true, deck, {}, ParseDestinationRule(blocker + "/out"));
+    list.AddManualRow(true, other, {}, {});
+    EXPECT_TRUE(runner.RunBatch());
+    EXPECT_EQ(sources(), (std::vector<std::string>{deck, other}));
+    EXPECT_EQ(log.ErrorList(), std::vector<std::string>{"Error, Can not convert " + deck + "! Error Reason is Cannot write " +
+                                                        blocker + "/out/deck.jpg"});
+    EXPECT_TRUE(fs::exists(work.path() + "other.jpg"));
 }
 
 TEST_F(BatchTest, ConvertCommandClosingMessages) {

@@ -6,9 +6,15 @@
 #include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 
+#include "common/unique_fd.h"
+
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace pictavo::jobs {
@@ -86,6 +92,100 @@ TEST_F(LogFixture, UnwritableFolderShowsOneBoxPerFileAndKeepsTheLines) {
     ASSERT_EQ(prompt.boxes.size(), 2u);
     EXPECT_TRUE(prompt.boxes[0].text.starts_with("Error, reason is ")) << prompt.boxes[0].text;
     EXPECT_EQ(broken.DayLog().size(), 1u);
+}
+
+TEST_F(LogFixture, LogsAliveTogetherKeepEachOthersLinesAndAnEndedRunsErrorsGo) {
+    auto other = std::make_unique<ConversionLog>(dir.path(), createLogFile, clock, prompt);
+    other->LogLine("other's line");
+    log.LogLine("our line");
+    other->LogError("Error, other's");
+    log.ClearErrorList();
+    log.LogError("Error, ours");
+    other->SaveLogs();
+    EXPECT_EQ(readFile(dir.path() + "13.log"), "other's line\r\n09:05:07   Error, other's\r\nour line\r\n"
+                                               "09:05:07   Error, ours\r\n");
+    EXPECT_EQ(readFile(dir.path() + "error.log"), "Error, other's\r\nError, ours\r\n");
+
+    // The other run has ended: the next batch starts error.log afresh; the day log keeps all.
+    other.reset();
+    log.ClearErrorList();
+    log.LogError("Error, next batch");
+    EXPECT_EQ(readFile(dir.path() + "error.log"), "Error, next batch\r\n");
+    EXPECT_EQ(readFile(dir.path() + "13.log").substr(0, 14), "other's line\r\n");
+}
+
+TEST_F(LogFixture, MidnightStartsTheNewDayFileAndAppliesTheMonthRuleThen) {
+    std::string stale = dir.file("14.log", "a line from November\r\n");
+    setChangeTime(stale, 2024, 11, 14);
+    clock.set(2024, 12, 13, 23, 59, 58);
+    log.LogLine("late");
+    clock.set(2024, 12, 14, 0, 0, 1);
+    log.LogLine("early");
+    EXPECT_EQ(log.DayLog(), std::vector<std::string>{"early"});
+    log.SaveLogs();
+    EXPECT_EQ(readFile(dir.path() + "13.log"), "late\r\n");
+    EXPECT_EQ(readFile(stale), "early\r\n");
+    log.LogLine("later");
+    log.SaveLogs();
+    EXPECT_EQ(readFile(stale), "early\r\nlater\r\n");
+}
+
+/// Two processes log into one folder at once, each saving after every line as a watch does.
+TEST(ConversionLogProcesses, TwoProcessesKeepEveryLineOfBoth) {
+    constexpr int Conversions = 200;
+    TempDir dir;
+    PipeFds ready = makePipe(), go = makePipe();
+    std::vector<pid_t> children;
+    for (char tag : {'a', 'b'}) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            go.write.reset();
+            bool create = true;
+            FixedClock clock{2024, 12, 13, 9, 5, 7};
+            FakeUserPrompt prompt;
+            ConversionLog log(dir.path(), create, clock, prompt);
+            log.ClearErrorList();
+            // A log takes part from its first line on.
+            log.LogLine(std::string("start ") + tag);
+            char c = tag;
+            (void)!write(ready.write.get(), &c, 1);
+            (void)!read(go.read.get(), &c, 1);
+            for (int i = 0; i < Conversions; ++i) {
+                std::string name = std::string(1, tag) + std::to_string(i);
+                if (i % 4 == 0) {
+                    log.LogError("Error, " + name);
+                } else {
+                    log.LogLine("converted " + name);
+                    log.SaveLogs();
+                }
+            }
+            _exit(prompt.boxes.empty() ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    ready.write.reset();
+    char c;
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(read(ready.read.get(), &c, 1), 1);
+    go.write.reset();
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string day = readFile(dir.path() + "13.log"), errors = readFile(dir.path() + "error.log");
+    for (char tag : {'a', 'b'}) {
+        for (int i = 0; i < Conversions; ++i) {
+            std::string name = std::string(1, tag) + std::to_string(i);
+            if (i % 4 == 0) {
+                EXPECT_NE(day.find("   Error, " + name + "\r\n"), std::string::npos) << name;
+                EXPECT_NE(errors.find("Error, " + name + "\r\n"), std::string::npos) << name;
+            } else {
+                EXPECT_NE(day.find("converted " + name + "\r\n"), std::string::npos) << name;
+            }
+        }
+    }
+    EXPECT_EQ(std::count(day.begin(), day.end(), '\n'), 2 * Conversions + 2);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2 * Conversions / 4);
 }
 
 TEST(ConvertOptions, BlockAtDefaultsAndWithEveryOption) {

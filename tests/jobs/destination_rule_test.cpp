@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 
 #include <filesystem>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -61,6 +62,17 @@ TEST_F(RuleFixture, RootThatDoesNotLeadTheSourceReportsAndGivesNoPath) {
     ASSERT_EQ(prompt.boxes.size(), 1u);
     EXPECT_EQ(prompt.boxes[0].text, "Error, can not get same file tree!");
     EXPECT_FALSE(fs::exists(dir.path() + "Out"));
+}
+
+TEST_F(RuleFixture, SameTreeMismatchWithANamePatternLeavesTheExpansionAlone) {
+    const std::string out = dir.path() + "Out";
+    // A pattern without a folder leaves no folder at all: the job reports that as its failure.
+    EXPECT_THAT([&] { resolve(out + "[Specified File]*-x", dir.path() + "Elsewhere"); },
+                ::testing::ThrowsMessage<std::system_error>(::testing::HasSubstr("Cannot create folder \"\"")));
+    // A pattern with a folder names it below the current folder, not below the destination.
+    EXPECT_EQ(resolve(out + "[Specified File]sub\\*", dir.path() + "Elsewhere"), "sub/deck.jpg");
+    EXPECT_EQ(prompt.boxes.size(), 2u);
+    EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(RuleFixture, RelativeHomeAndEmptyFolderParts) {

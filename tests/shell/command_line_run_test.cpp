@@ -1,9 +1,13 @@
 #include "shell/command_line_run.h"
 
 #include "jobs/command_line.h"
+#include "shell/event_loop.h"
 #include "support/jobs_fixture.h"
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace pictavo::shell {
@@ -144,26 +148,88 @@ TEST_F(CommandLineRun, ExcludeWordsFromFilesWithByteOrderMarks) {
     // UTF-16 is read byte for byte: its words hardly ever match.
     EXPECT_EQ(run({"/e:keep", "/ef:" + utf16, work.path() + "in/"}), 0);
     EXPECT_EQ(sources(), (std::vector<std::string>{work.path() + "in/draft.ppt", work.path() + "in/keep.ppt"}));
-    // An unreadable file leaves the words of "/e:".
+    // An unreadable file is an error and converts nothing: going on would convert, and with
+    // "Delete Source File After Conversion" delete, the very files the words were to keep out.
     engine.calls.clear();
-    EXPECT_EQ(run({"/e:keep", "/ef:" + work.path() + "missing.txt", work.path() + "in/"}), 0);
-    EXPECT_EQ(sources(), std::vector<std::string>{work.path() + "in/draft.ppt"});
-    EXPECT_EQ(prompt.boxes.back().caption, "Error");
+    options.flags.deleteSourceAfterConversion = true;
+    const int started = engine.ensureCalls;
+    const std::string missing = work.path() + "missing.txt";
+    EXPECT_EQ(run({"/e:keep", "/ef:" + missing, work.path() + "in/"}), 1);
+    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_EQ(engine.ensureCalls, started);
+    EXPECT_TRUE(errorLog().starts_with("Error, Can not read the exclude words file " + missing + "! Error Reason is "))
+        << errorLog();
+    EXPECT_TRUE(fs::exists(work.path() + "in/draft.ppt"));
 }
 
-TEST_F(CommandLineRun, MissingSourceFolderAndHelp) {
-    EXPECT_EQ(run({work.path() + "nowhere/deck.ppt"}), 0);
-    ASSERT_EQ(prompt.boxes.size(), 1u);
-    EXPECT_EQ(prompt.boxes[0].caption, "Error");
-    EXPECT_EQ(prompt.boxes[0].text, "Error, \"" + work.path() + "nowhere/\" is not exists!");
-    EXPECT_EQ(engine.ensureCalls, 1);
+TEST_F(CommandLineRun, AMissingSourceIsAnErrorAndStartsNoOffice) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{work.path() + "nowhere/deck.ppt"}, "Error, \"" + work.path() + "nowhere/\" is not exists!"},
+        {{"/f:19", "/s"}, "Error, no source given: name a file, a file mask or a folder (see --help)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.arguments), 1) << c.error;
+        EXPECT_EQ(errorLog(), c.error + "\r\n");
+        EXPECT_NE(readFile(state.path() + "13.log").find("   " + c.error + "\r\n"), std::string::npos);
+    }
+    EXPECT_EQ(engine.ensureCalls, 0);
+    // Nothing found is an error too, and still no reason to start the office.
+    work.folder("empty");
+    EXPECT_EQ(run({work.path() + "empty/"}), 1);
+    EXPECT_EQ(engine.ensureCalls, 0);
+}
 
+TEST_F(CommandLineRun, HelpConvertsNothing) {
     std::string deck = work.file("deck.ppt");
     EXPECT_EQ(run({deck, "/?"}), 0);
     EXPECT_EQ(run({"/?"}), 0);
     EXPECT_EQ(helpOpened, 2);
     EXPECT_TRUE(engine.calls.empty());
-    EXPECT_EQ(prompt.boxes.back().text, "Error, \"\" is not exists!");
+    // A missing source is still reported before the help opens.
+    EXPECT_EQ(run({work.path() + "nowhere/", "/?"}), 1);
+    EXPECT_EQ(helpOpened, 3);
+    EXPECT_EQ(engine.ensureCalls, 0);
+}
+
+TEST_F(CommandLineRun, AnInterruptedRunFinishesTheFileUnderWaySavesItsLinesAndCountsOneMore) {
+    for (const char* name : {"a.ppt", "b.ppt", "c.ppt", "d.ppt"}) work.file(std::string("in/") + name);
+    engine.during = [&] {
+        if (engine.calls.size() == 1) pump.requestShutdown();  // during the second file
+    };
+    EXPECT_EQ(run({work.path() + "in/"}), 1);
+    const std::vector<std::string> converted = sources();
+    ASSERT_EQ(converted.size(), 2u);
+    const std::string interrupted = "Error, the run was interrupted; the files not converted yet are left as they are";
+    EXPECT_EQ(errorLog(), interrupted + "\r\n");
+    const std::string day = readFile(state.path() + "13.log");
+    for (const std::string& source : converted) {
+        EXPECT_NE(day.find("successfully convert " + source), std::string::npos) << day;
+        EXPECT_TRUE(fs::exists(source.substr(0, source.size() - 3) + "jpg")) << source;
+    }
+    EXPECT_TRUE(day.ends_with("   " + interrupted + "\r\n")) << day;
+    EXPECT_EQ(engine.releaseCalls, 1);
+}
+
+TEST_F(CommandLineRun, SigtermEndsTheRunAfterTheFileUnderWay) {
+    for (const char* name : {"a.ppt", "b.ppt", "c.ppt"}) work.file(std::string("in/") + name);
+    EventLoop loop;
+    RunParts withSignals{engine, finder, prompt, loop, clock, nullptr, {}, state.path(), state.path() + "cl.lock",
+                         state.path() + "fw.lock", state.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo"};
+    engine.during = [&] {
+        if (!engine.calls.empty()) return;
+        ASSERT_EQ(raise(SIGTERM), 0);
+        // The signal reaches the loop through a thread of its own.
+        for (int i = 0; i < 1000 && !loop.shuttingDown(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    EXPECT_EQ(runCommandLineProgram({work.path() + "in/"}, withSignals, &loop), 1);
+    ASSERT_EQ(sources().size(), 1u);
+    const std::string source = sources()[0];
+    EXPECT_TRUE(fs::exists(source.substr(0, source.size() - 3) + "jpg"));
+    EXPECT_NE(readFile(state.path() + "13.log").find("successfully convert " + source), std::string::npos);
 }
 
 TEST_F(CommandLineRun, FailuresCountAndTheExitCodeStopsAt255) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pictavo::shell {
 namespace {
@@ -130,6 +132,30 @@ TEST_F(SettingsTest, UnwritableStoreStopsTheLoadSilentlyAndRefusesUserChanges) {
     EXPECT_THROW(locked.applyFlag(Flag::CreateLogFile, false), std::runtime_error);
     EXPECT_THAT([&] { locked.selectFormat(1); },
                 ::testing::ThrowsMessage<std::runtime_error>(::testing::StrEq("Unable to write to " + blocked)));
+}
+
+TEST_F(SettingsTest, AStoreThatCannotBeReadIsNoFirstRunAndStaysAsItIs) {
+    // A link round in a circle cannot be read, also by root, while a rename over it would succeed.
+    ASSERT_EQ(symlink("set.ini", iniPath.c_str()), 0);
+    settings.LoadSettings();
+    EXPECT_TRUE(watchStarts.empty());
+    EXPECT_THAT([&] { settings.applyFlag(Flag::CreateLogFile, false); },
+                ::testing::ThrowsMessage<std::runtime_error>(::testing::StrEq("Unable to write to " + iniPath)));
+    struct stat info {};
+    ASSERT_EQ(lstat(iniPath.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+TEST_F(SettingsTest, ALinkedStoreStaysALink) {
+    state.file("dotfiles/set.ini", "[Veltrana\\Pictavo]\r\nJpeg Width=50\r\n");
+    ASSERT_EQ(symlink("dotfiles/set.ini", iniPath.c_str()), 0);
+    settings.LoadSettings();
+    EXPECT_EQ(options.image.width, 50);
+    settings.setWidth(60);
+    struct stat info {};
+    ASSERT_EQ(lstat(iniPath.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_NE(readFile(state.path() + "dotfiles/set.ini").find("Jpeg Width=60\r\n"), std::string::npos);
 }
 
 TEST(IniFileValues, LongStringsAreCutAndNumbersReadAsTheStoreReadsThem) {

@@ -43,8 +43,14 @@ public:
             errorText = "broken deck";
             return false;
         }
+        // Like a real export, a destination that cannot be written fails the conversion.
+        std::ofstream picture(destination);
+        picture << "converted " << source;
+        if (!picture.flush()) {
+            errorText = "Cannot write " + destination;
+            return false;
+        }
         errorText.clear();
-        std::ofstream(destination) << "converted " << source;
         return true;
     }
     void ReleaseHost() override { ++releaseCalls; }

@@ -3,11 +3,11 @@
 #include "common/console_ui.h"
 #include "jobs/batch_runner.h"
 #include "jobs/command_line.h"
+#include "jobs/discovery_file_finder.h"
 #include "jobs/manual_list.h"
 #include "jobs/single_file_job.h"
 
 #include "support/fake_converter.h"
-#include "support/fake_file_finder.h"
 #include "support/fake_ui_host.h"
 #include "support/fixed_clock.h"
 #include "support/temp_dir.h"
@@ -43,7 +43,7 @@ struct JobsFixture : ::testing::Test {
                              {},
                              {}};
     jobs::ManualList list{{prompt, [](const std::string&) { return std::string("type"); }, {}}};
-    FakeFileFinder finder;
+    jobs::DiscoveryFileFinder finder{&pump};
     jobs::BatchRunner runner{env, list, finder};
     std::filesystem::path previous = std::filesystem::current_path();
 

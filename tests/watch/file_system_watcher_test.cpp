@@ -58,6 +58,9 @@ TEST(FileFilter, ExtensionIsASubstringOfTheFilterText) {
         {"noext", "", true},                    {"noext", "*.*", true},
         {"noext", "*.* ", false},               {"a.ppt", "*.* ", false},
         {"v1.0/deck", "*.0", false},            {"sub/a.ppt", "<-old->*.PPT", true},
+        // A three-letter extension lets the longer ones through, as the folder search finds them.
+        {"a.pptx", "*.ppt", true},              {"a.html", "<-old->*.htm", true},
+        {"a.pptx", "*.p?t", false},             {"a.ppsx", "*.ppt", false},
     };
     for (const auto& c : cases) EXPECT_EQ(passesFileFilter(c.name, c.filters), c.passes) << c.name << " / " << c.filters;
 }

@@ -77,7 +77,7 @@ protected:
     engine::FormatTable formats;
     jobs::JobEnvironment env{options, formats, log, engine, loop, prompt, clock, {},
                              [](const std::string& path) { return FileInUse(path); }, {}};
-    test::FakeFileFinder finder;
+    jobs::DiscoveryFileFinder finder;
     WatchList list;
     WatchRuntime runtime{env, list, finder, loop, state.path() + "watcher.ini"};
     std::vector<std::string> statuses;
