@@ -21,6 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 using ::testing::IsEmpty;
 using test::TempDir;
 
@@ -226,7 +227,8 @@ TEST_F(WatchRuntimeTest, ExistingFilesWithoutFreshPicturesAreConvertedWhenTheWat
     options.flags.convertExistingFilesOnWatchStart = true;
     runtime.StartWatch();
     idle();
-    EXPECT_THAT(sources(), ElementsAre(in.path() + "new.ppt", in.path() + "stale.ppt"));
+    // The real finder reports files in the folder's own order.
+    EXPECT_THAT(sources(), UnorderedElementsAre(in.path() + "new.ppt", in.path() + "stale.ppt"));
 }
 
 TEST_F(WatchRuntimeTest, HandEditOfWatcherIniSurvivesTheRunAndAReloadTakesItUp) {
