@@ -5,14 +5,10 @@
 #include "office/impress_server.h"
 #endif
 
-#include <string>
-#include <vector>
-
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
     pictavo::automation::ServerRegistry registry;
 #if PICTAVO_HAVE_OFFICE
     pictavo::office::registerImpressServer(registry);
 #endif
-    return pictavo::app::programMain(arguments, registry);
+    return pictavo::app::programMain(argc, argv, registry);
 }

@@ -2,6 +2,7 @@
 
 #include "app/run_mode.h"
 #include "common/version.h"
+#include "gui/desktop_main.h"
 #include "shell/command_line_main.h"
 
 #include <algorithm>
@@ -21,7 +22,8 @@ bool hasDisplay() {
 
 }  // namespace
 
-int programMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry) {
+int programMain(int argc, char** argv, const automation::ServerRegistry& registry) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
     auto has = [&](const char* word) { return std::find(arguments.begin(), arguments.end(), word) != arguments.end(); };
     if (has("--help")) {
         std::fputs(shell::usageText().c_str(), stdout);
@@ -45,12 +47,13 @@ int programMain(const std::vector<std::string>& arguments, const automation::Ser
         return 0;
     case RunMode::TrayOnly:
         if (!hasDisplay()) return shell::trayOnlyMain(registry);
-        break;
+        return gui::desktopMain(argc, argv, registry, gui::DesktopStart::TrayOnly);
     case RunMode::Interactive:
-        break;
+        if (!hasDisplay()) break;
+        return gui::desktopMain(argc, argv, registry, gui::DesktopStart::Interactive);
     }
-    std::fprintf(stderr, "%s%s: the desktop window is not part of this build; give a source to convert "
-                         "(see --help).\n", ProgramName, VersionText);
+    std::fprintf(stderr, "%s%s: the desktop window needs a display (DISPLAY or WAYLAND_DISPLAY); give a "
+                         "source to convert without one (see --help).\n", ProgramName, VersionText);
     return 0;
 }
 

@@ -7,8 +7,8 @@
 
 namespace pictavo::app {
 
-/// The whole program: --help, --version, then the mode the arguments ask for. Modes that need the
-/// desktop window, which this build does not have, tell so on standard error.
-int programMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry);
+/// The whole program: --help, --version, then the mode the arguments ask for. Without arguments
+/// on a desktop the main window; without a display that run says so on standard error.
+int programMain(int argc, char** argv, const automation::ServerRegistry& registry);
 
 }  // namespace pictavo::app

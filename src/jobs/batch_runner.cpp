@@ -112,6 +112,10 @@ void BatchRunner::ConvertRow(int index) {
 
 void BatchRunner::ConvertFoundFile(const std::string& root, const DestinationChoice& rule,
                                    const std::string& excludeWords, const std::string& file, bool& stop) {
+    if (env_.pump.shuttingDown()) {
+        stop = true;
+        return;
+    }
     if (paths::fileName(file).starts_with("~")) return;
     if (!excludeWords.empty() && finder_.MatchesExcludeWords(lowerAscii(file), lowerAscii(excludeWords))) return;
     ++folderCounter_;

@@ -1,6 +1,7 @@
 #include "shell/desktop_open.h"
 
 #include "common/state_folders.h"
+#include "common/url_encode.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -27,7 +28,21 @@ bool openWithDesktop(const std::string& address) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string helpFaqAddress() { return "file://" + resourceFolder() + "help.htm#Faq"; }
+std::string fileAddress(const std::string& path) {
+    std::string address = "file://";
+    for (size_t start = 0; start <= path.size();) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        address += urlEncode(std::string_view(path).substr(start, slash - start));
+        if (slash < path.size()) address += '/';
+        start = slash + 1;
+    }
+    return address;
+}
+
+std::string helpFaqAddress(const std::string& folder) { return fileAddress(folder + "help.htm") + "#Faq"; }
+
+std::string helpFaqAddress() { return helpFaqAddress(resourceFolder()); }
 
 void openHelpFaq() {
     std::string address = helpFaqAddress();

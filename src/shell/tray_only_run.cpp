@@ -2,6 +2,7 @@
 
 #include "common/file_in_use.h"
 #include "common/locks.h"
+#include "common/version.h"
 #include "engine/conversion_request.h"
 #include "shell/run_core.h"
 #include "shell/settings.h"
@@ -48,6 +49,12 @@ int runTrayOnlyProgram(RunParts& parts, EventLoop& loop) {
     // Files of other users and of network file systems are judged by their rest when need be.
     FileUseProbe probe;
     runtime.fileUse = [&probe](const std::string& path) { return probe(path); };
+    FileLock watcherLock =
+        FileLock::tryAcquire(parts.stateFolder + std::string(watch::WatcherLockName), FileLock::Mode::Exclusive);
+    if (!watcherLock.held()) {
+        runtime.startsAllowed = false;
+        parts.prompt.showMessage(ProgramName, std::string(watch::WatchesTakenText), MessageIcon::Warning);
+    }
 
     std::string formatError = engine::BuildFormatTable(core.formats);
     if (!formatError.empty()) core.log.LogError(formatError);

@@ -96,7 +96,7 @@ void WatchRuntime::StartWatch() {
 
 bool WatchRuntime::StartWatchRow(std::size_t index) {
     WatchRow& row = list_[index];
-    if (!row.checked || row.running()) return false;
+    if (!startsAllowed || !row.checked || row.running()) return false;
     auto monitor = std::make_unique<TFileSystemWatcher>(mainThread_);
     monitor->setWatchedDir(paths::expandHome(row.sourcePath));
     monitor->setNotifyFilters({nfFileNameChange});

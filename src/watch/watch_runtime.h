@@ -93,6 +93,8 @@ public:
     const std::deque<TWatchResultNode>& WatchQueue() const { return queue_; }
     const std::string& iniPath() const { return store_.path(); }
     WatchListStore& store() { return store_; }
+    /// False while another process runs the watches of the same watcher.ini: nothing starts here.
+    bool startsAllowed = true;
     /// How long ProcessWatchedFile waits for a file in use; FileInUseLimit unless a test shortens it.
     std::chrono::milliseconds fileInUseLimit = FileInUseLimit;
     /// The in-use check that can say it does not know; when unset, env.fileInUse decides alone.

@@ -11,6 +11,11 @@
 namespace pictavo::watch {
 
 inline constexpr std::string_view WatcherIniName = "watcher.ini";
+/// Held by the one process of a user that runs the watches of the watcher.ini beside it.
+inline constexpr std::string_view WatcherLockName = "watcher.ini.lock";
+/// What the second process to start says; its watches stay stopped.
+inline constexpr std::string_view WatchesTakenText =
+    "Another Pictavo already runs the folder watches of this user; here they stay stopped.";
 
 /// The lines of watcher.ini for the list: "record count2=" and the row count, then six lines per row.
 std::vector<std::string> WatchListLines(const WatchList& list);

@@ -274,5 +274,21 @@ TEST_F(ExecutableTest, RunsStartedTogetherFinishOneAfterTheOther) {
     EXPECT_TRUE(lines[2].starts_with("open ") && lines[3].starts_with("done "));
 }
 
+TEST_F(ExecutableTest, TheDesktopWindowEndsOnSigtermSavingItsFiles) {
+    // A display is named, and Qt draws offscreen, so no display server is needed.
+    environment.push_back({"DISPLAY", ":99"});
+    environment.push_back({"QT_QPA_PLATFORM", "offscreen"});
+    pid_t pid = start(runtimeBinary("pictavo"), {}, "desktop");
+    const std::string settings = home.path() + "state/set.ini";
+    for (int waited = 0; !fs::exists(settings) && waited < 30000; waited += 20) usleep(20000);
+    ASSERT_TRUE(fs::exists(settings)) << readFile(home.path() + "desktop.err");
+    fs::remove(home.path() + "state/watcher.ini");
+    kill(pid, SIGTERM);
+    Outcome outcome = finish(pid, "desktop");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(readFile(home.path() + "state/watcher.ini"), "record count2=0\r\n");
+    EXPECT_NE(readFile(settings).find("Jpeg Compression Quality=100"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace pictavo::app

@@ -27,7 +27,6 @@ void trace(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
     pictavo::automation::ServerRegistry registry;
     auto program = pictavo::test::FakePresentationProgram::make();
     program->registerIn(registry);
@@ -39,5 +38,5 @@ int main(int argc, char** argv) {
         trace("done");
         return true;
     });
-    return pictavo::app::programMain(arguments, registry);
+    return pictavo::app::programMain(argc, argv, registry);
 }

@@ -166,6 +166,18 @@ TEST_F(BatchTest, StopRequestAsksBeforeEachFileOfFolderRows) {
     EXPECT_EQ(prompt.boxes[0].text, "Do you want to stop this conversion?");
 }
 
+TEST_F(BatchTest, AProgramThatIsClosingEndsTheBatchAfterTheConversionUnderWay) {
+    for (const char* name : {"a.ppt", "b.ppt"}) work.file(std::string("one/") + name);
+    list.AddManualRow(true, work.file("first.ppt"), {}, {});
+    list.AddManualRow(true, work.path() + "one", {false, {"*.ppt"}, ""}, {});
+    list.AddManualRow(true, work.file("last.ppt"), {}, {});
+    env.status.changed = [&] {
+        if (env.status.manualPanel.find("a.ppt") != std::string::npos) pump.requestShutdown();
+    };
+    EXPECT_TRUE(runner.RunBatch());
+    EXPECT_EQ(sources(), (std::vector<std::string>{work.path() + "first.ppt", work.path() + "one/a.ppt"}));
+}
+
 TEST_F(BatchTest, ExceptionFromTheEngineAndFailedDeletionBecomeErrorLines) {
     options.flags.deleteSourceAfterConversion = true;
     std::string thrower = work.file("throw.ppt");

@@ -1,0 +1,120 @@
+#include "gui/desktop_program.h"
+
+#include "common/date_locale.h"
+#include "common/file_in_use.h"
+#include "common/version.h"
+#include "engine/conversion_request.h"
+#include "gui/log_memos.h"
+#include "gui/main_window.h"
+#include "gui/tray_icon.h"
+#include "shell/autostart.h"
+#include "watch/watcher_ini.h"
+
+#include <QAbstractEventDispatcher>
+#include <QMimeDatabase>
+#include <QTimer>
+
+namespace pictavo::gui {
+
+namespace {
+
+std::string mimeTypeName(const std::string& path) {
+    static const QMimeDatabase database;
+    return database.mimeTypeForFile(QString::fromStdString(path)).comment().toStdString();
+}
+
+}  // namespace
+
+DesktopProgram::DesktopProgram(DesktopParts& parts)
+    : parts_(parts),
+      runParts_{parts.converter, parts.finder, parts.prompt, parts.pump, parts.clock, nullptr, {}, parts.stateFolder,
+                {}, parts.folderWatchLock, parts.autostartEntry, parts.executable},
+      folderWatchLock_(FileLock::acquire(parts.folderWatchLock, FileLock::Mode::Shared)),
+      core_(runParts_, parts.pump),
+      manualList_({parts.prompt, mimeTypeName,
+                   [locale = systemDateTimeLocale()](TimePoint when) {
+                       return jobs::ModifyTimeText(when, locale);
+                   }}),
+      batch_(core_.env, manualList_, parts.finder),
+      settings_(parts.stateFolder + shell::SettingsFileName, core_.env,
+                shell::Autostart(parts.autostartEntry, parts.executable),
+                {{}, [this] { watches_->StartWatch(); }}) {
+    const std::string watcherIni = parts.stateFolder + std::string(watch::WatcherIniName);
+    tray_ = std::make_unique<TrayIcon>(TrayIcon::Commands{
+        [this] { window_->restoreFromTray(); }, [this] { window_->showMinimized(); }, [this] { window_->addWatch(); },
+        [this] { window_->close(); }});
+    tray_->activate();
+    tray_->setHint(std::string("Idle, ") + ProgramName + VersionText);
+    watches_ = std::make_unique<watch::WatchRuntime>(core_.env, watchList_, parts.finder, parts.mainThread, watcherIni,
+                                                     tray_.get());
+    watches_->LoadWatchList();
+    // Files of other users and of network file systems are judged by their rest when need be.
+    watches_->fileUse = [this](const std::string& path) { return fileUseProbe_(path); };
+    // One process per user runs the watches of a watcher.ini; a second one keeps them stopped.
+    watcherLock_ = FileLock::tryAcquire(parts.stateFolder + std::string(watch::WatcherLockName),
+                                        FileLock::Mode::Exclusive);
+    watches_->startsAllowed = watcherLock_.held();
+
+    MainWindowParts windowParts{core_.env, settings_, manualList_, batch_, watchList_, *watches_,
+                                parts.files, parts.folders, parts.opener, parts.resourceFolder};
+    window_ = std::make_unique<MainWindow>(windowParts);
+    window_->setHideWhenMinimized(TrayIcon::available());
+    core_.log.setView(&window_->logMemos());
+    installIdleHook();
+
+    formatError_ = engine::BuildFormatTable(core_.formats);
+    if (!formatError_.empty()) {
+        core_.log.LogError(formatError_);
+        batch_.formatTableFailed = true;
+    }
+    window_->showFormats();
+    settings_.LoadSettings();
+    window_->showOptions();
+    window_->showStartPage();
+    if (!formatError_.empty()) parts.prompt.showMessage("Error", formatError_, MessageIcon::Error);
+    if (!watches_->startsAllowed)
+        parts.prompt.showMessage(ProgramName, std::string(watch::WatchesTakenText), MessageIcon::Warning);
+}
+
+DesktopProgram::~DesktopProgram() {
+    shutDown();
+    core_.log.setView(nullptr);
+}
+
+void DesktopProgram::installIdleHook() {
+    // The watch queue is worked off when the event loop has nothing else to do: one file per pass.
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) return;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &idleReceiver_, [this] {
+        if (idleScheduled_ || shutDown_ || watches_->WatchQueue().empty()) return;
+        idleScheduled_ = true;
+        QTimer::singleShot(0, &idleReceiver_, [this] {
+            idleScheduled_ = false;
+            if (shutDown_) return;
+            bool done = true;
+            watches_->ProcessWatchQueue(done);
+        });
+    });
+}
+
+void DesktopProgram::show(bool trayOnly) {
+    window_->centreOnScreen();
+    if (trayOnly) tray_->setHint("");
+    if (!trayOnly && !core_.options.flags.minimizedTrayIcon)
+        window_->show();
+    else if (!TrayIcon::available())
+        window_->showMinimized();  // no tray to restore it from
+
+}
+
+int DesktopProgram::shutDown() {
+    if (shutDown_) return exitCode_;
+    shutDown_ = true;
+    watches_->Shutdown();
+    exitCode_ = shell::finishRun(core_, settings_, parts_.converter);
+    watcherLock_.release();
+    folderWatchLock_.release();
+    return exitCode_;
+}
+
+}  // namespace pictavo::gui

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "common/file_in_use.h"
+#include "common/locks.h"
+#include "gui/dialog_hosts.h"
+#include "jobs/batch_runner.h"
+#include "jobs/manual_list.h"
+#include "shell/run_parts.h"
+#include "shell/run_core.h"
+#include "shell/settings.h"
+#include "common/main_thread.h"
+#include "watch/watch_list.h"
+#include "watch/watch_runtime.h"
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+
+namespace pictavo::gui {
+
+class MainWindow;
+class TrayIcon;
+
+/// What the desktop program is made of; the executable supplies the real parts, tests their fakes.
+struct DesktopParts {
+    jobs::Converter& converter;
+    jobs::FileFinder& finder;
+    UserPrompt& prompt;
+    MessagePump& pump;
+    MainThreadHandoff& mainThread;
+    FolderBrowser& folders;
+    FileChooser& files;
+    DesktopOpener& opener;
+    const Clock& clock;
+    /// The state folder (set.ini, watcher.ini, logs) and the resource folder, each with its "/".
+    std::string stateFolder;
+    std::string resourceFolder;
+    std::string folderWatchLock;
+    std::string autostartEntry;
+    std::string executable;
+};
+
+/// The interactive run: its start-up builds the main window over the models in the order the
+/// program starts in; shutDown() ends it in the fixed order and gives the exit code.
+class DesktopProgram {
+public:
+    explicit DesktopProgram(DesktopParts& parts);
+    ~DesktopProgram();
+    DesktopProgram(const DesktopProgram&) = delete;
+    DesktopProgram& operator=(const DesktopProgram&) = delete;
+
+    /// Shows the window centred, unless "Minimized TrayIcon" is on or the run starts behind the
+    /// tray ("/min"); where there is no tray, such a window starts minimised instead.
+    void show(bool trayOnly = false);
+    /// Language stored, watch list saved, watches stopped, queue discarded, host released, logs
+    /// saved, settings flushed. Returns the error count, at most MaxExitCode. Runs once.
+    int shutDown();
+
+    MainWindow& window() { return *window_; }
+    shell::RunCore& core() { return core_; }
+    shell::Settings& settings() { return settings_; }
+    jobs::ManualList& manualList() { return manualList_; }
+    jobs::BatchRunner& batch() { return batch_; }
+    watch::WatchList& watchList() { return watchList_; }
+    watch::WatchRuntime& watches() { return *watches_; }
+    TrayIcon& tray() { return *tray_; }
+    /// The error of building the format table; empty when it was built.
+    const std::string& formatError() const { return formatError_; }
+
+private:
+    void installIdleHook();
+
+    DesktopParts& parts_;
+    shell::RunParts runParts_;
+    FileLock folderWatchLock_;
+    FileLock watcherLock_;
+    shell::RunCore core_;
+    watch::WatchList watchList_;
+    jobs::ManualList manualList_;
+    jobs::BatchRunner batch_;
+    std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<watch::WatchRuntime> watches_;
+    shell::Settings settings_;
+    std::unique_ptr<MainWindow> window_;
+    FileUseProbe fileUseProbe_;
+    QObject idleReceiver_;
+    bool idleScheduled_ = false;
+    std::string formatError_;
+    bool shutDown_ = false;
+    int exitCode_ = 0;
+};
+
+}  // namespace pictavo::gui

@@ -1,0 +1,100 @@
+#include "gui/dialog_hosts.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+#include <QThread>
+#include <QUrl>
+
+namespace pictavo::gui {
+
+namespace {
+
+QMessageBox::Icon qtIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+/// A box answered during a batch shows the normal cursor, not the busy one.
+struct NormalCursor {
+    bool overridden = QApplication::overrideCursor() != nullptr;
+    NormalCursor() {
+        if (overridden) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~NormalCursor() {
+        if (overridden) QApplication::restoreOverrideCursor();
+    }
+};
+
+/// Boxes belong to the interface thread; a call from the office worker waits for it there.
+bool onInterfaceThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+}  // namespace
+
+void QtUserPrompt::showMessage(const std::string& caption, const std::string& text, MessageIcon icon) {
+    if (ending()) return;
+    if (!onInterfaceThread()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { showMessage(caption, text, icon); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    NormalCursor cursor;
+    QMessageBox box(qtIcon(icon), q(caption), q(text), QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+bool QtUserPrompt::askYesNo(const std::string& caption, const std::string& text, bool defaultYes) {
+    if (ending()) return defaultYes;
+    if (!onInterfaceThread()) {
+        bool yes = defaultYes;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { yes = askYesNo(caption, text, defaultYes); },
+            Qt::BlockingQueuedConnection);
+        return yes;
+    }
+    NormalCursor cursor;
+    QMessageBox box(QMessageBox::Question, q(caption), q(text), QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::string QtFolderBrowser::BrowseForFolder(const std::string& startFolder) {
+    return QFileDialog::getExistingDirectory(parent_, QString(), q(startFolder)).toStdString();
+}
+
+std::string qtNameFilter(const FileFilterChoice& choice) {
+    std::string patterns = choice.patterns;
+    for (char& c : patterns)
+        if (c == ';') c = ' ';
+    // Qt reads the patterns from the last parentheses, so the caption keeps its own as written.
+    return choice.caption + " (" + patterns + ")";
+}
+
+std::vector<std::string> QtFileChooser::chooseFiles(const std::vector<FileFilterChoice>& filters) {
+    QStringList names;
+    for (const auto& choice : filters) names << q(qtNameFilter(choice));
+    QFileDialog dialog(parent_);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(names);
+    std::vector<std::string> chosen;
+    if (dialog.exec() != QDialog::Accepted) return chosen;
+    for (const QString& file : dialog.selectedFiles()) chosen.push_back(file.toStdString());
+    return chosen;
+}
+
+void QtDesktopOpener::open(const std::string& address) {
+    QUrl url = address.starts_with("/") ? QUrl::fromLocalFile(q(address)) : QUrl(q(address));
+    QDesktopServices::openUrl(url);
+}
+
+}  // namespace pictavo::gui

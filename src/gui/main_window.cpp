@@ -1,0 +1,496 @@
+#include "gui/main_window.h"
+
+#include "common/version.h"
+#include "discovery/find_file.h"
+#include "gui/destination_dialogs.h"
+#include "gui/help_commands.h"
+#include "gui/image_options_panel.h"
+#include "gui/list_models.h"
+#include "gui/list_views.h"
+#include "gui/log_memos.h"
+#include "gui/main_window_texts.h"
+#include "gui/stop_watcher.h"
+#include "gui/watch_dialog.h"
+#include "shell/settings.h"
+#include "watch/watch_dialog.h"
+#include "watch/watcher_ini.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <sys/stat.h>
+
+namespace pictavo::gui {
+
+namespace {
+
+/// The busy cursor for the length of a list update or a batch.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+QStatusBar* statusBarWith(QLabel* panels[2], int firstWidth, const char* name) {
+    auto* bar = new QStatusBar;
+    bar->setObjectName(name);
+    bar->setSizeGripEnabled(false);
+    panels[0] = new QLabel;
+    panels[0]->setFixedWidth(firstWidth);
+    panels[1] = new QLabel;
+    panels[1]->setMinimumWidth(100);
+    bar->addWidget(panels[0]);
+    bar->addWidget(panels[1], 1);
+    return bar;
+}
+
+void setUpListView(QTreeView* view, QAbstractItemModel* model, const std::vector<ListColumn>& columns) {
+    view->setModel(model);
+    view->setRootIsDecorated(false);
+    view->setItemsExpandable(false);
+    view->setUniformRowHeights(true);
+    view->setAllColumnsShowFocus(true);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionsMovable(false);
+    // The designed widths, widened where a caption would be cut.
+    for (size_t i = 0; i < columns.size(); ++i) {
+        int section = static_cast<int>(i);
+        view->header()->resizeSection(section, std::max(columns[i].width, view->header()->sectionSizeHint(section)));
+    }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
+    : QMainWindow(parent),
+      parts_(parts),
+      help_(std::make_unique<HelpCommands>(parts.opener, parts.env.prompt, parts.resourceFolder, homePageAddress())),
+      stopWatcher_(std::make_unique<StopWatcher>(parts.batch)) {
+    setObjectName("FormMain");
+    setWindowTitle(QString(ProgramName) + VersionText);
+    resize(927, 629);
+
+    manualModel_ = new ManualListModel(parts_.manualList, this);
+    watchModel_ = new WatchListModel(parts_.watchList, this);
+
+    pages_ = new QTabWidget;
+    pages_->setObjectName("PageControl1");
+    pages_->addTab(buildManualPage(), "Manual Conversion");
+    pages_->addTab(buildWatchPage(), "Folder Watcher");
+    setCentralWidget(pages_);
+    memos_ = std::make_unique<LogMemos>(*pages_, *manualMemo_, *watchMemo_);
+
+    destinationDialog_ = std::make_unique<DestinationDialog>(parts_.env, parts_.folders, this);
+    selectFolderDialog_ = std::make_unique<SelectFolderDialog>(parts_.env, parts_.folders, this);
+    watchDialog_ = std::make_unique<WatchDialog>(parts_.env, parts_.folders, this);
+
+    buildMenus();
+    parts_.env.status.changed = [this] { showStatus(); };
+}
+
+MainWindow::~MainWindow() {
+    parts_.env.status.changed = nullptr;
+}
+
+QToolBar* MainWindow::buildToolBar(const char* name, const std::vector<std::pair<QString, QString>>& buttons) {
+    auto* bar = new QToolBar;
+    bar->setObjectName(name);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(24, 24));
+    for (const auto& [actionName, hint] : buttons) {
+        QAction* item = actions_.at(actionName);
+        auto* button = new QAction(item->icon(), item->property("caption").toString(), bar);
+        button->setObjectName("ToolButton" + actionName);
+        button->setToolTip(hint);
+        button->setStatusTip(hint);
+        connect(button, &QAction::triggered, item, &QAction::trigger);
+        bar->addAction(button);
+    }
+    return bar;
+}
+
+QWidget* MainWindow::buildLogGroup(QPlainTextEdit*& memo, const char* memoName) {
+    auto* group = new QGroupBox("Conversion Logs");
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* bar = new QToolBar;
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16));
+    QAction* clear = bar->addAction(style()->standardIcon(QStyle::SP_DialogResetButton), "Clear Logs");
+    clear->setObjectName(QString("ClearLogs_") + memoName);
+    connect(clear, &QAction::triggered, this, &MainWindow::clearLogs);
+    QAction* report = bar->addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning), "Report Conversion Errors");
+    report->setToolTip(ReportErrorsHint);
+    report->setStatusTip(ReportErrorsHint);
+    connect(report, &QAction::triggered, this, &MainWindow::reportErrors);
+    layout->addWidget(bar);
+    memo = new QPlainTextEdit;
+    memo->setObjectName(memoName);
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(memo);
+    return group;
+}
+
+QWidget* MainWindow::buildManualPage() {
+    auto* page = new QWidget;
+    page->setObjectName("TabSheetManual");
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    // The tool bar goes on top once the actions exist (buildMenus).
+
+    formatPanel_ = new QWidget;
+    formatPanel_->setObjectName("PanelDestFormat");
+    auto* formatRow = new QHBoxLayout(formatPanel_);
+    formatRow->setContentsMargins(4, 2, 4, 2);
+    auto* formatLabel = new QLabel("Destination File Format:");
+    formatBox_ = new QComboBox;
+    formatBox_->setObjectName("ComboBoxDestFormat");
+    formatBox_->setMaxVisibleItems(12);
+    formatBox_->setMinimumWidth(260);
+    formatBox_->setToolTip("Please select the destination file format");
+    formatLabel->setBuddy(formatBox_);
+    formatRow->addWidget(formatLabel);
+    formatRow->addWidget(formatBox_);
+    formatRow->addStretch();
+    connect(formatBox_, &QComboBox::activated, this, [this](int index) {
+        try {
+            parts_.settings.selectFormat(index);
+        } catch (const std::exception& e) {
+            parts_.env.prompt.showMessage("Error", e.what(), MessageIcon::Error);
+        }
+    });
+    layout->addWidget(formatPanel_);
+
+    imagePanel_ = new ImageOptionsPanel(parts_.settings, parts_.env.prompt);
+    layout->addWidget(imagePanel_);
+
+    auto* view = new ManualListView;
+    manualView_ = view;
+    manualView_->setObjectName("ListViewManual");
+    setUpListView(manualView_, manualModel_, manualColumns());
+    manualView_->header()->setSectionsClickable(true);
+    manualView_->header()->setSortIndicatorShown(false);
+    connect(manualView_->header(), &QHeaderView::sectionClicked, this, &MainWindow::sortManual);
+    connect(view, &ManualListView::pathsDropped, this, &MainWindow::dropPaths);
+    connect(manualView_, &QTreeView::doubleClicked, this, [this] { editWatch(); });
+
+    auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->addWidget(manualView_);
+    splitter->addWidget(buildLogGroup(manualMemo_, "MemoManualLog"));
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter, 1);
+
+    progress_ = new QProgressBar;
+    progress_->setObjectName("ProgressBarProcess");
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    progress_->setMaximumHeight(14);
+    layout->addWidget(progress_);
+    layout->addWidget(statusBarWith(manualStatus_, 180, "StatusBarProcess"));
+    return page;
+}
+
+QWidget* MainWindow::buildWatchPage() {
+    auto* page = new QWidget;
+    page->setObjectName("TabSheetWatcher");
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    watchView_ = new QTreeView;
+    watchView_->setObjectName("ListViewWatcher");
+    setUpListView(watchView_, watchModel_, watchColumns());
+    connect(watchView_, &QTreeView::doubleClicked, this, [this] { editWatch(); });
+
+    auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->addWidget(watchView_);
+    splitter->addWidget(buildLogGroup(watchMemo_, "MemoWatchLog"));
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    watchMemo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(statusBarWith(watchStatus_, 200, "StatusBarWatch"));
+    return page;
+}
+
+QAction* MainWindow::action(const QString& name) const {
+    auto found = actions_.find(name);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+void MainWindow::showFormats() {
+    QSignalBlocker block(formatBox_);
+    formatBox_->clear();
+    for (const auto& entry : parts_.env.formats.rows()) formatBox_->addItem(QString::fromStdString(entry.displayText));
+    if (formatBox_->count() > 0) formatBox_->setCurrentIndex(0);
+}
+
+void MainWindow::showOptions() {
+    const auto& options = parts_.env.options;
+    imagePanel_->showOptions(options.image);
+    {
+        QSignalBlocker block(formatBox_);
+        if (options.formatIndex >= 0 && options.formatIndex < formatBox_->count())
+            formatBox_->setCurrentIndex(options.formatIndex);
+    }
+    for (auto& [name, item] : actions_) {
+        QVariant flag = item->property("flag");
+        if (!flag.isValid()) continue;
+        QSignalBlocker block(item);
+        item->setChecked(parts_.settings.flagState(static_cast<shell::Flag>(flag.toInt())));
+    }
+    formatPanel_->setVisible(formatBox_->count() >= 2);
+}
+
+void MainWindow::showStartPage() { pages_->setCurrentIndex(parts_.watchList.empty() ? 0 : 1); }
+
+void MainWindow::centreOnScreen() {
+    QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen();
+    if (!screen) return;
+    QRect area = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
+    move(frame.topLeft());
+}
+
+void MainWindow::fillDialogLists() {
+    selectFolderDialog_->fillFileTypes(sourceFilterList());
+    std::vector<std::string> captions;
+    for (int i = 0; i < formatBox_->count(); ++i) captions.push_back(formatBox_->itemText(i).toStdString());
+    watchDialog_->fillLists(sourceFilterList(), captions, formatBox_->currentIndex());
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    fillDialogLists();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    event->accept();
+    emit closing();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && hideWhenMinimized_)
+        QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+void MainWindow::restoreFromTray() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+bool MainWindow::watchPageShown() const { return pages_->currentIndex() == 1; }
+
+jobs::RowSet MainWindow::selectedRows(QTreeView* view) const {
+    jobs::RowSet rows;
+    for (const QModelIndex& index : view->selectionModel()->selectedRows()) rows.push_back(static_cast<size_t>(index.row()));
+    return jobs::OrderedRows(std::move(rows));
+}
+
+void MainWindow::selectRow(QTreeView* view, std::size_t row) {
+    QModelIndex index = view->model()->index(static_cast<int>(row), 0);
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(index);
+}
+
+void MainWindow::showStatus() {
+    const auto& status = parts_.env.status;
+    progress_->setRange(0, std::max(status.progressMax, 0));
+    progress_->setValue(std::clamp(status.progress, 0, std::max(status.progressMax, 0)));
+    manualStatus_[0]->setText(QString::fromStdString(parts_.manualList.statusText()));
+    manualStatus_[1]->setText(QString::fromStdString(status.manualPanel));
+    watchStatus_[1]->setText(QString::fromStdString(status.watchPanel));
+}
+
+// --- Manual list commands ---
+
+void MainWindow::addManualRow(const std::string& path, const jobs::FolderOptions& folder,
+                              const jobs::DestinationChoice& destination) {
+    if (auto row = parts_.manualList.AddManualRow(true, path, folder, destination)) selectRow(manualView_, *row);
+}
+
+void MainWindow::addFiles() {
+    if (parts_.batch.running()) return;
+    std::vector<std::string> files = parts_.files.chooseFiles(addFilesFilters());
+    if (files.empty()) return;
+    if (!destinationDialog_->ask()) return;
+    const jobs::DestinationChoice destination = destinationDialog_->choice();
+    for (const auto& file : files) addManualRow(file, {}, destination);
+}
+
+void MainWindow::addFolders() {
+    if (parts_.batch.running()) return;
+    if (!selectFolderDialog_->ask()) return;
+    const auto values = selectFolderDialog_->values();
+    jobs::FolderOptions folder = jobs::AddFoldersOptions(values.fileFilter, values.excludeWords);
+    folder.includeSubFolders = values.includeSubFolders;
+    addManualRow(values.sourcePath, folder, values.destination);
+}
+
+void MainWindow::dropPaths(const std::vector<std::string>& paths) {
+    // Drops wait while a batch runs, as the list is being converted.
+    if (parts_.batch.running()) return;
+    bool folderAsked = false, fileAsked = false;
+    for (const auto& path : paths) {
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            if (!folderAsked) {
+                if (!selectFolderDialog_->ask(path)) break;
+                folderAsked = true;
+            }
+            // A dropped folder keeps the filter as typed: only ";" and line breaks separate its masks.
+            const auto values = selectFolderDialog_->values();
+            addManualRow(path, {values.includeSubFolders, SplitFilter(values.fileFilter), values.excludeWords},
+                         values.destination);
+        } else {
+            if (!fileAsked) {
+                if (!destinationDialog_->ask()) break;
+                fileAsked = true;
+            }
+            addManualRow(path, {}, destinationDialog_->choice());
+        }
+    }
+    manualView_->setFocus();
+}
+
+void MainWindow::convert() {
+    if (parts_.batch.running()) return;
+    {
+        BusyCursor busy;
+        StopWatcher::Installed watching(*stopWatcher_);
+        jobs::RunConvertCommand(parts_.batch, parts_.env);
+    }
+    showStatus();
+}
+
+void MainWindow::checkRows(bool checked) {
+    BusyCursor busy;
+    if (watchPageShown()) {
+        watch::CheckWatches(parts_.watchList, selectedRows(watchView_), checked, parts_.watches.store());
+        return;
+    }
+    auto rows = selectedRows(manualView_);
+    checked ? parts_.manualList.Check(rows) : parts_.manualList.Uncheck(rows);
+    showStatus();
+}
+
+void MainWindow::deleteRows() {
+    BusyCursor busy;
+    if (watchPageShown()) {
+        parts_.watches.DeleteWatches(selectedRows(watchView_));
+        return;
+    }
+    // The rows a running batch converts stay until it ends.
+    if (parts_.batch.running()) return;
+    parts_.manualList.Delete(selectedRows(manualView_));
+    showStatus();
+}
+
+void MainWindow::selectAll() {
+    BusyCursor busy;
+    (watchPageShown() ? watchView_ : manualView_)->selectAll();
+}
+
+void MainWindow::invertSelection() {
+    BusyCursor busy;
+    QTreeView* view = watchPageShown() ? watchView_ : manualView_;
+    QAbstractItemModel* model = view->model();
+    if (model->rowCount() == 0) return;
+    QItemSelection all(model->index(0, 0), model->index(model->rowCount() - 1, model->columnCount() - 1));
+    view->selectionModel()->select(all, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+}
+
+void MainWindow::sortManual(int column) {
+    if (parts_.batch.running()) return;
+    parts_.manualList.Sort(column);
+}
+
+// --- Watch commands ---
+
+void MainWindow::addWatch() {
+    if (!watchDialog_->ask("Add Watch")) return;
+    std::size_t row = parts_.watches.AddWatch(watchDialog_->values());
+    selectRow(watchView_, row);
+}
+
+void MainWindow::editWatch() {
+    // The row with the focus mark: the view's current row.
+    QModelIndex current = watchView_->selectionModel()->currentIndex();
+    if (!current.isValid()) return;
+    auto row = static_cast<std::size_t>(current.row());
+    if (!watch::BeginEditWatch(parts_.watchList, row, parts_.env.prompt)) return;
+    watchDialog_->fillFrom(parts_.watchList[row]);
+    if (!watchDialog_->ask("Edit Watch")) return;
+    // The row may have gone while the dialog was open.
+    if (row >= parts_.watchList.size()) return;
+    watch::EndEditWatch(parts_.watchList, row, watchDialog_->values(), parts_.watches.store());
+}
+
+void MainWindow::startWatch() {
+    if (!parts_.watches.startsAllowed)
+        parts_.env.prompt.showMessage(ProgramName, std::string(watch::WatchesTakenText), MessageIcon::Warning);
+    parts_.watches.StartWatch();
+}
+
+void MainWindow::stopWatch() { parts_.watches.StopWatch(selectedRows(watchView_)); }
+
+// --- Logs and help ---
+
+void MainWindow::clearLogs() { memos_->clearShown(); }
+
+void MainWindow::viewResultLog() {
+    std::string path = parts_.env.log.DayLogPath();
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) parts_.opener.open(path);
+}
+
+void MainWindow::reportErrors() {
+    std::string body;
+    for (const auto& error : parts_.env.log.ErrorList()) body += error + "\n";
+    std::string address = "mailto:" + supportAddress() + "?subject=" + ProgramName + "%20conversion%20errors";
+    if (!body.empty()) address += "&body=" + QUrl::toPercentEncoding(QString::fromStdString(body)).toStdString();
+    parts_.opener.open(address);
+}
+
+void MainWindow::toggleFlag(QAction* item, int flag) {
+    try {
+        parts_.settings.applyFlag(static_cast<shell::Flag>(flag), item->isChecked());
+    } catch (const std::exception& e) {
+        parts_.env.prompt.showMessage("Error", e.what(), MessageIcon::Error);
+    }
+}
+
+}  // namespace pictavo::gui

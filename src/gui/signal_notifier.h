@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace pictavo::gui {
+
+/// Turns SIGTERM and SIGINT into a signal on the interface thread. One per process; the previous
+/// handlers come back on destruction.
+class SignalNotifier : public QObject {
+    Q_OBJECT
+public:
+    explicit SignalNotifier(QObject* parent = nullptr);
+    ~SignalNotifier() override;
+
+signals:
+    void received(int signal);
+
+private:
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+}  // namespace pictavo::gui

@@ -1,0 +1,59 @@
+#pragma once
+
+// A desktop program over fakes, started in a temporary state folder.
+
+#include "gui/desktop_program.h"
+#include "gui/main_window.h"
+#include "gui/qt_event_pump.h"
+#include "jobs/discovery_file_finder.h"
+#include "support/fake_converter.h"
+#include "support/fake_desktop.h"
+#include "support/fake_folder_browser.h"
+#include "support/fake_ui_host.h"
+#include "support/qt_test_application.h"
+#include "support/temp_dir.h"
+
+#include <memory>
+#include <string>
+
+namespace pictavo::test {
+
+class DesktopFixture {
+public:
+    DesktopFixture() : finder(&pump) {
+        qtTestApplication();
+        home.folder("state");
+        home.folder("resources");
+    }
+
+    gui::DesktopProgram& start() {
+        parts = std::make_unique<gui::DesktopParts>(gui::DesktopParts{
+            engine, finder, prompt, pump, pump, folders, files, opener, clock, state(""), home.path() + "resources/",
+            home.path() + "folder-watch.lock", home.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo"});
+        program = std::make_unique<gui::DesktopProgram>(*parts);
+        return *program;
+    }
+    gui::MainWindow& window() const { return program->window(); }
+    std::string state(const std::string& name) const { return home.path() + "state/" + name; }
+
+    TempDir home;
+    FakeConverter engine;
+    gui::QtEventPump pump;
+    jobs::DiscoveryFileFinder finder;
+    FakeUserPrompt prompt;
+    FakeFolderBrowser folders;
+    FakeFileChooser files;
+    FakeDesktopOpener opener;
+    SystemClock clock;
+    std::unique_ptr<gui::DesktopParts> parts;
+    std::unique_ptr<gui::DesktopProgram> program;
+};
+
+/// The texts of the message boxes shown so far.
+inline std::vector<std::string> shownTexts(const FakeUserPrompt& prompt) {
+    std::vector<std::string> texts;
+    for (const auto& box : prompt.boxes) texts.push_back(box.text);
+    return texts;
+}
+
+}  // namespace pictavo::test

@@ -1,0 +1,188 @@
+#include "gui/destination_dialogs.h"
+#include "gui/destination_section.h"
+#include "gui/history_combo.h"
+#include "gui/watch_dialog.h"
+#include "jobs/destination_dialog.h"
+
+#include "desktop_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace pictavo::gui {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+
+TimePoint localTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    parts.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&parts));
+}
+
+TEST(DestinationDialogTextsTest, ThePreviewExpandsThePatternButKeepsTheStar) {
+    auto expand = jobs::patternExpander(DateTimeLocale::english());
+    auto when = localTime(2024, 12, 13, 9, 5, 7);
+    struct Case {
+        const char* pattern;
+        const char* preview;
+    };
+    for (const Case& c : {Case{"*", "=the file name without file extension"}, {"*mmddyy", "=*121324"},
+                          {"\"dir1\"\\yyyy\\mm\\dd\\*-hh-nn-ss", "=dir1/2024/12/13/*-09-05-07"},
+                          {"* ", "=* "}, {"", "=12/13/2024 9:05:07 AM"}})
+        EXPECT_EQ(jobs::DestinationPreview(c.pattern, expand, when), c.preview) << c.pattern;
+    EXPECT_THAT(jobs::DestinationPatternChoices(),
+                ElementsAre("*", "mmddyy*", "*mmddyy", "mmddyyyy*", "*mmddyyyy", "*mm_dd_yyyy",
+                            "\"dir1\"\\yyyy\\mm\\dd\\*-hh-nn-ss"));
+    EXPECT_THAT(jobs::DestinationPatternHelp(),
+                StartsWith("You can use below formats to set the file name with date and time\n"
+                           "(include day,month,year,hour,minute,second etc), and can use the\n"
+                           "directory separator character \\ to include directory in file name.\n"
+                           "The following format specifiers are supported:\n"));
+}
+
+TEST(DestinationDialogTextsTest, OkChecksTheSourceAndThenTheDestination) {
+    test::FakeUserPrompt prompt;
+    jobs::DestinationChoice specifiedEmpty;
+    specifiedEmpty.sameFilePath = false;
+    specifiedEmpty.sameTree = true;
+    specifiedEmpty.pattern = "*mmddyy";
+    EXPECT_FALSE(jobs::ValidateAddFoldersDialog("", specifiedEmpty, prompt));
+    EXPECT_THAT(test::shownTexts(prompt),
+                ElementsAre("Source File Path can not be empty!", "Destination File Path can not be empty!"));
+    EXPECT_EQ(prompt.boxes[0].caption, "Error");
+    EXPECT_EQ(prompt.boxes[0].icon, MessageIcon::Error);
+
+    prompt.boxes.clear();
+    EXPECT_TRUE(jobs::ValidateAddFoldersDialog("/in", jobs::DestinationChoice{}, prompt));
+    EXPECT_FALSE(jobs::ValidateDestinationDialog(specifiedEmpty, prompt));
+    specifiedEmpty.folder = "/out";
+    EXPECT_TRUE(jobs::ValidateDestinationDialog(specifiedEmpty, prompt));
+    EXPECT_THAT(test::shownTexts(prompt), ElementsAre("Destination File Path can not be empty!"));
+}
+
+TEST(DestinationDialogTextsTest, TheHistoryPutsANewTextFirstIgnoringLetterCase) {
+    std::vector<std::string> items{"/talks", "*.ppt"};
+    jobs::RememberInHistory(items, "/TALKS");
+    jobs::RememberInHistory(items, "/new");
+    jobs::RememberInHistory(items, "");
+    jobs::RememberInHistory(items, "");
+    EXPECT_THAT(items, ElementsAre("", "/new", "/talks", "*.ppt"));
+}
+
+class DialogWidgetsTest : public ::testing::Test, public test::DesktopFixture {
+protected:
+    DialogWidgetsTest() { start(); }
+};
+
+TEST_F(DialogWidgetsTest, SetDestinationPathCouplesTheFolderBoxToItsButton) {
+    DestinationSection& section = window().destinationDialog().destination();
+    EXPECT_EQ(section.specifiedPath()->text().toStdString(), "Specified  File  Path:");
+    EXPECT_TRUE(section.samePath()->isChecked());
+    EXPECT_FALSE(section.folderBox()->isEnabled());
+    EXPECT_EQ(section.preview()->text().toStdString(), "=the file name without file extension");
+
+    section.specifiedPath()->click();
+    EXPECT_TRUE(section.folderBox()->isEnabled());
+    folders.answer = home.folder("out");
+    section.setFolderText("/start");
+    section.browseButton()->click();
+    EXPECT_THAT(folders.startFolders, ElementsAre("/start"));
+    EXPECT_EQ(section.folderText().toStdString(), folders.answer);
+    section.patternBox()->setEditText("*mmddyy");
+    EXPECT_EQ(window().destinationDialog().rule(), folders.answer + "[Specified File]*mmddyy");
+    EXPECT_THAT(section.preview()->text().toStdString(), StartsWith("=*"));
+
+    // "Same File Path" greys the folder out; a new folder text selects the specified path again.
+    section.samePath()->click();
+    EXPECT_FALSE(section.browseButton()->isEnabled());
+    section.setFolderText("/typed");
+    EXPECT_TRUE(section.specifiedPath()->isChecked());
+    EXPECT_TRUE(section.browseButton()->isEnabled());
+}
+
+TEST_F(DialogWidgetsTest, TheHelpTextStandsAboveTheFileNameBoxWhileTheMouseIsOverItsGroup) {
+    DestinationDialog& dialog = window().destinationDialog();
+    dialog.show();
+    DestinationSection& section = dialog.destination();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(section.nameGroup(), &enter);
+    ASSERT_TRUE(section.help()->isVisible());
+    QPoint box = section.patternBox()->mapTo(&dialog, QPoint(0, 0));
+    EXPECT_EQ(section.help()->geometry().left(), box.x());
+    EXPECT_EQ(section.help()->geometry().bottom() + 1, box.y());
+    QTest::mouseMove(&dialog, QPoint(2, 2));
+    EXPECT_FALSE(section.help()->isVisible());
+    dialog.hide();
+}
+
+TEST_F(DialogWidgetsTest, EditWatchShowsARowAndGivesItBackUnchanged) {
+    window().fillDialogLists();
+    WatchDialog& dialog = window().watchDialog();
+    EXPECT_EQ(dialog.filterBox()->currentText().toStdString(), "*.ppt;*.pptx;*.pps");
+    EXPECT_EQ(dialog.formatBox()->count(), 3);
+    EXPECT_EQ(dialog.destination().specifiedPath()->text().toStdString(), "Specified File  Path:");
+
+    const std::string rule = "[With Same File Tree]/out[Specified File]*mmddyy";
+    program->watchList().AddWatchRow(false, "/in", rule, "*.ppt", "old;bak", "Yes", "19=BMP Files(*.bmp)");
+    dialog.fillFrom(program->watchList()[0]);
+    EXPECT_EQ(dialog.sourceBox()->text().toStdString(), "/in");
+    EXPECT_EQ(dialog.filterBox()->text().toStdString(), "*.ppt");
+    EXPECT_EQ(dialog.excludeBox()->text().toStdString(), "old;bak");
+    EXPECT_TRUE(dialog.yesSubFolders()->isChecked());
+    EXPECT_TRUE(dialog.destination().sameTree()->isChecked());
+    EXPECT_EQ(dialog.formatBox()->currentIndex(), 1);
+    auto values = dialog.values();
+    EXPECT_EQ(watch::BuildDestinationRule(values), rule);
+    EXPECT_EQ(values.formatCaption, "19=BMP Files(*.bmp)");
+
+    // A format the list does not have leaves none selected.
+    program->watchList().AddWatchRow(false, "/in", "Same File Path", "*.ppt", "", "No", "5=TIFF");
+    dialog.fillFrom(program->watchList()[1]);
+    EXPECT_EQ(dialog.formatBox()->currentIndex(), -1);
+    EXPECT_TRUE(dialog.destination().samePath()->isChecked());
+    EXPECT_FALSE(dialog.destination().sameTree()->isEnabled());
+    EXPECT_EQ(dialog.values().formatCaption, "");
+}
+
+TEST_F(DialogWidgetsTest, TheWatchDialogStaysOpenUntilItsBoxesAreFilled) {
+    WatchDialog& dialog = window().watchDialog();
+    dialog.setValues({});
+    EXPECT_FALSE(dialog.destination().sameTree()->isEnabled());
+    dialog.destination().specifiedPath()->click();
+    dialog.destination().sameTree()->click();
+    test::answerNextDialog([&](QDialog& open) {
+        open.accept();
+        EXPECT_TRUE(open.isVisible());
+        dialog.sourceBox()->setText("/in");
+        dialog.destination().setFolderText("/out");
+        open.accept();
+    });
+    EXPECT_TRUE(dialog.ask("Add Watch"));
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Add Watch");
+    EXPECT_THAT(test::shownTexts(prompt),
+                ElementsAre("Source File Path can not be empty!", "Destination File Path can not be empty!"));
+    EXPECT_EQ(watch::BuildDestinationRule(dialog.values()), "[With Same File Tree]/out");
+}
+
+}  // namespace
+}  // namespace pictavo::gui
