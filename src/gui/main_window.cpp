@@ -373,7 +373,7 @@ void MainWindow::dropPaths(const std::vector<std::string>& paths) {
             }
             // A dropped folder keeps the filter as typed: only ";" and line breaks separate its masks.
             const auto values = selectFolderDialog_->values();
-            addManualRow(path, {values.includeSubFolders, SplitFilter(values.fileFilter), values.excludeWords},
+            addManualRow(path, {values.includeSubFolders, discovery::SplitFilter(values.fileFilter), values.excludeWords},
                          values.destination);
         } else {
             if (!fileAsked) {

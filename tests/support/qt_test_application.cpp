@@ -6,17 +6,18 @@
 #include <QTimer>
 
 #include <cstdlib>
-#include <memory>
 
 namespace pictavo::test {
 
 QApplication& qtTestApplication() {
-    static std::unique_ptr<QApplication> application = [] {
+    // Never destroyed: Qt's own statics (the test input devices) are gone by the time a static
+    // application would be, and tearing it down after them crashes at exit.
+    static QApplication* application = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
         static char name[] = "pictavo-test";
         static char* argv[] = {name, nullptr};
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
     return *application;
 }
