@@ -83,10 +83,13 @@ TEST_F(DesktopProgramTest, ShutdownSavesTheWatchesStopsThemAndReturnsTheErrorCou
     writeFile(state("set.ini"), "[Veltrana\\Pictavo]\r\nManual Destination File Format=99\r\n");
     start();
     ASSERT_EQ(program->watchList()[0].status, "watching");
-    std::filesystem::remove(state("watcher.ini"));
+    // A tick in the list reaches watcher.ini with the next save: the one of shutdown.
+    auto* model = window().watchView()->model();
+    model->setData(model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+    ASSERT_THAT(readFile(state("watcher.ini")), HasSubstr("record count2=1\r\n1\r\n" + watched));
 
     EXPECT_EQ(program->shutDown(), 1);
-    EXPECT_THAT(readFile(state("watcher.ini")), HasSubstr("record count2=1\r\n1\r\n" + watched));
+    EXPECT_THAT(readFile(state("watcher.ini")), HasSubstr("record count2=1\r\n0\r\n" + watched));
     EXPECT_EQ(program->watchList()[0].status, "idle");
     EXPECT_FALSE(program->watchList()[0].running());
     EXPECT_EQ(engine.releaseCalls, 1);

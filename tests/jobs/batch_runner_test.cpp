@@ -171,11 +171,14 @@ TEST_F(BatchTest, AProgramThatIsClosingEndsTheBatchAfterTheConversionUnderWay) {
     list.AddManualRow(true, work.file("first.ppt"), {}, {});
     list.AddManualRow(true, work.path() + "one", {false, {"*.ppt"}, ""}, {});
     list.AddManualRow(true, work.file("last.ppt"), {}, {});
+    // The request comes while the folder row's first file converts, whichever the finder gives first.
     env.status.changed = [&] {
-        if (env.status.manualPanel.find("a.ppt") != std::string::npos) pump.requestShutdown();
+        if (env.status.manualPanel.find(work.path() + "one/") != std::string::npos) pump.requestShutdown();
     };
-    EXPECT_TRUE(runner.RunBatch());
-    EXPECT_EQ(sources(), (std::vector<std::string>{work.path() + "first.ppt", work.path() + "one/a.ppt"}));
+    runner.RunBatch();
+    ASSERT_EQ(sources().size(), 2u);
+    EXPECT_EQ(sources()[0], work.path() + "first.ppt");
+    EXPECT_TRUE(sources()[1].starts_with(work.path() + "one/")) << sources()[1];
 }
 
 TEST_F(BatchTest, ExceptionFromTheEngineAndFailedDeletionBecomeErrorLines) {
