@@ -26,9 +26,10 @@ public:
         home.folder("resources");
     }
 
-    gui::DesktopProgram& start() {
+    /// Starts over the fake converter, or over the one given.
+    gui::DesktopProgram& start(jobs::Converter* converter = nullptr) {
         parts = std::make_unique<gui::DesktopParts>(gui::DesktopParts{
-            engine, finder, prompt, pump, pump, folders, files, opener, clock, state(""), home.path() + "resources/",
+            converter ? *converter : engine, finder, prompt, pump, pump, folders, files, opener, clock, state(""), home.path() + "resources/",
             home.path() + "folder-watch.lock", home.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo"});
         program = std::make_unique<gui::DesktopProgram>(*parts);
         return *program;
