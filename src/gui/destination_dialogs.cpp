@@ -33,6 +33,18 @@ void hideHelpOverSurface(QDialog* dialog, DestinationSection* section, QMouseEve
 
 }  // namespace
 
+QToolButton* sourceFolderButton(QDialog* dialog, FolderBrowser& folders, HistoryCombo* source) {
+    auto* browse = new QToolButton;
+    browse->setObjectName("BitBtnSourcePath");
+    browse->setIcon(dialog->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    QObject::connect(browse, &QToolButton::clicked, dialog, [dialog, &folders, source] {
+        std::string chosen = folders.BrowseForFolder(source->text().toStdString());
+        if (!chosen.empty()) source->setText(QString::fromStdString(chosen));
+        dialog->activateWindow();
+    });
+    return browse;
+}
+
 QString excludeWordsHint() {
     return "use ; as multi words's delmited char, for example this;test\n"
            "supports wildcards (just * and ?), for example *_?_*.xls matchs test_2_sdsd.xls";
@@ -78,14 +90,7 @@ SelectFolderDialog::SelectFolderDialog(jobs::JobEnvironment& env, FolderBrowser&
     source_ = new HistoryCombo;
     source_->setObjectName("EditSourcePath");
     source_->setMinimumWidth(360);
-    auto* browse = new QToolButton;
-    browse->setObjectName("BitBtnSourcePath");
-    browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    connect(browse, &QToolButton::clicked, this, [this] {
-        std::string chosen = folders_.BrowseForFolder(source_->text().toStdString());
-        if (!chosen.empty()) source_->setText(QString::fromStdString(chosen));
-        activateWindow();
-    });
+    auto* browse = sourceFolderButton(this, folders_, source_);
     fileTypes_ = new HistoryCombo;
     fileTypes_->setObjectName("ComboBoxFileExt");
     exclude_ = new HistoryCombo;

@@ -10,6 +10,7 @@
 
 class QRadioButton;
 class QLabel;
+class QToolButton;
 
 namespace pictavo::gui {
 
@@ -81,6 +82,9 @@ private:
     QRadioButton* yesSub_;
     DestinationSection* section_;
 };
+
+/// The button beside a dialog's source folder box that picks the folder into it.
+QToolButton* sourceFolderButton(QDialog* dialog, FolderBrowser& folders, HistoryCombo* source);
 
 /// The two lines of hint under the exclude-words box of the folder and watch dialogs.
 QString excludeWordsHint();

@@ -32,14 +32,7 @@ WatchDialog::WatchDialog(jobs::JobEnvironment& env, FolderBrowser& folders, QWid
     source_ = new HistoryCombo;
     source_->setObjectName("EditSourcePath");
     source_->setMinimumWidth(330);
-    auto* browse = new QToolButton;
-    browse->setObjectName("BitBtnSourcePath");
-    browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    connect(browse, &QToolButton::clicked, this, [this] {
-        std::string chosen = folders_.BrowseForFolder(source_->text().toStdString());
-        if (!chosen.empty()) source_->setText(QString::fromStdString(chosen));
-        activateWindow();
-    });
+    auto* browse = sourceFolderButton(this, folders_, source_);
     filter_ = new HistoryCombo;
     filter_->setObjectName("ComboBoxFileFilter");
     exclude_ = new HistoryCombo;

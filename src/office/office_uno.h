@@ -184,6 +184,20 @@ automation::ObjectPtr makeVBProject(std::shared_ptr<Session> session, std::share
 /// Loads a presentation hidden, without macros and without any dialog.
 std::shared_ptr<Document> openDocument(Session& session, const std::string& path, bool readOnly);
 void closeDocument(Session& session, Document& doc);
+/// Closes a document when the scope ends, however it ends; a failing close is not the caller's error.
+struct DocumentCloser {
+    Session& session;
+    Document& doc;
+    DocumentCloser(Session& s, Document& d) : session(s), doc(d) {}
+    DocumentCloser(const DocumentCloser&) = delete;
+    DocumentCloser& operator=(const DocumentCloser&) = delete;
+    ~DocumentCloser() {
+        try {
+            closeDocument(session, doc);
+        } catch (const automation::AutomationError&) {
+        }
+    }
+};
 /// Writes Slide1.bmp, Slide2.bmp, ... into folder, one per page, hidden ones included, and
 /// returns their paths; on failure none of them stays. ext is ".bmp", ".jpg" or ".gif".
 std::vector<std::string> exportSlides(Session& session, Document& doc, const std::string& folder,

@@ -123,16 +123,7 @@ void exportPrintedPages(Session& session, Document& doc, const std::string& fold
                         property("FilterName", Any(OUString("draw_pdf_import")))}));
     });
     if (!printed.model.is()) throw AutomationError("The office could not read back the pages of " + doc.path);
-    struct Closer {
-        Session& session;
-        Document& doc;
-        ~Closer() {
-            try {
-                closeDocument(session, doc);
-            } catch (const AutomationError&) {
-            }
-        }
-    } closer{session, printed};
+    DocumentCloser closer{session, printed};
 
     guarded(session, [&] {
         Reference<css::drawing::XDrawPages> pages =

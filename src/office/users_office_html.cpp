@@ -14,16 +14,7 @@ bool convertToHtmlInUsersOffice(const OfficeSettings& settings, const std::strin
     Session session;
     session.connection = std::move(connection);
     auto doc = openDocument(session, source, true);
-    struct Closer {
-        Session& session;
-        Document& doc;
-        ~Closer() {
-            try {
-                closeDocument(session, doc);
-            } catch (const automation::AutomationError&) {
-            }
-        }
-    } closer{session, *doc};
+    DocumentCloser closer{session, *doc};
     guarded(session, [&] {
         Reference<css::frame::XStorable>(doc->model, UNO_QUERY_THROW)
             ->storeToURL(fileUrl(html), properties({property("FilterName", Any(OUString("HTML (StarCalc)")))}));

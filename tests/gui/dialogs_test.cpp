@@ -5,6 +5,7 @@
 #include "jobs/destination_dialog.h"
 
 #include "desktop_fixture.h"
+#include "support/fixed_clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,21 +28,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
 
-TimePoint localTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    parts.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&parts));
-}
-
 TEST(DestinationDialogTextsTest, ThePreviewExpandsThePatternButKeepsTheStar) {
     auto expand = jobs::patternExpander(DateTimeLocale::english());
-    auto when = localTime(2024, 12, 13, 9, 5, 7);
+    auto when = test::FixedClock::localTimePoint(2024, 12, 13, 9, 5, 7);
     struct Case {
         const char* pattern;
         const char* preview;

@@ -11,6 +11,12 @@ class FixedClock : public Clock {
 public:
     FixedClock(int year, int month, int day, int hour, int minute, int second) { set(year, month, day, hour, minute, second); }
     void set(int year, int month, int day, int hour, int minute, int second) {
+        now_ = localTimePoint(year, month, day, hour, minute, second);
+    }
+    TimePoint now() const override { return now_; }
+
+    /// The moment of a local date and time.
+    static TimePoint localTimePoint(int year, int month, int day, int hour, int minute, int second) {
         std::tm parts{};
         parts.tm_year = year - 1900;
         parts.tm_mon = month - 1;
@@ -19,9 +25,8 @@ public:
         parts.tm_min = minute;
         parts.tm_sec = second;
         parts.tm_isdst = -1;
-        now_ = std::chrono::system_clock::from_time_t(std::mktime(&parts));
+        return std::chrono::system_clock::from_time_t(std::mktime(&parts));
     }
-    TimePoint now() const override { return now_; }
 
 private:
     TimePoint now_;
