@@ -31,4 +31,12 @@ public:
     virtual std::string BrowseForFolder(const std::string& startFolder) = 0;
 };
 
+/// Hands an address (a file, a web page, a mail) to the desktop's default handler.
+class DesktopOpener {
+public:
+    virtual ~DesktopOpener() = default;
+    /// False when nothing could be started to open it (no opener installed, no desktop).
+    virtual bool open(const std::string& address) = 0;
+};
+
 }  // namespace pictavo

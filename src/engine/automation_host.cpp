@@ -43,6 +43,15 @@ bool AutomationHost::StartHost(std::string& errorText) {
     }
 }
 
+std::optional<std::string> AutomationHost::RunningVersion() const {
+    if (!host_) return std::nullopt;
+    try {
+        return host_->get("Version").toText();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 void AutomationHost::ReleaseHost() {
     if (quitAtEnd_) {
         if (host_) {

@@ -6,6 +6,7 @@
 #include "engine/automation.h"
 #include "engine/message_text.h"
 
+#include <optional>
 #include <string>
 
 namespace pictavo::engine {
@@ -29,6 +30,10 @@ public:
     bool StartHost(std::string& errorText);
     /// Quits the host when this run started the first one; otherwise only shows it again.
     void ReleaseHost();
+
+    /// The Version of the host reference; none when there is no reference or it does not answer.
+    /// Only asks the program this run holds: it never attaches to or starts one.
+    std::optional<std::string> RunningVersion() const;
 
     /// The host reference; empty before the first start and after a quit.
     const automation::ObjectPtr& host() const { return host_; }

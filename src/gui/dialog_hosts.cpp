@@ -92,9 +92,9 @@ std::vector<std::string> QtFileChooser::chooseFiles(const std::vector<FileFilter
     return chosen;
 }
 
-void QtDesktopOpener::open(const std::string& address) {
+bool QtDesktopOpener::open(const std::string& address) {
     QUrl url = address.starts_with("/") ? QUrl::fromLocalFile(q(address)) : QUrl(q(address));
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 }  // namespace pictavo::gui

@@ -23,13 +23,6 @@ public:
     virtual std::vector<std::string> chooseFiles(const std::vector<FileFilterChoice>& filters) = 0;
 };
 
-/// Hands an address (a file, a web page, a mail) to the desktop's default handler.
-class DesktopOpener {
-public:
-    virtual ~DesktopOpener() = default;
-    virtual void open(const std::string& address) = 0;
-};
-
 /// Message boxes as real Qt boxes over the main window. Once the program is ending (the pump
 /// says so) nobody is left to answer: boxes are not shown and questions take their default.
 class QtUserPrompt : public UserPrompt {
@@ -69,7 +62,7 @@ private:
 /// Opens through QDesktopServices (xdg-open); a plain path is taken as a local file.
 class QtDesktopOpener : public DesktopOpener {
 public:
-    void open(const std::string& address) override;
+    bool open(const std::string& address) override;
 };
 
 /// The Qt name filter of one choice: "caption (pattern pattern ...)".

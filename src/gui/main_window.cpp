@@ -11,6 +11,7 @@
 #include "gui/main_window_texts.h"
 #include "gui/stop_watcher.h"
 #include "gui/watch_dialog.h"
+#include "shell/error_report.h"
 #include "shell/settings.h"
 #include "watch/watch_dialog.h"
 #include "watch/watcher_ini.h"
@@ -34,7 +35,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -90,6 +90,8 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     : QMainWindow(parent),
       parts_(parts),
       help_(std::make_unique<HelpCommands>(parts.opener, parts.env.prompt, parts.resourceFolder, homePageAddress())),
+      errorReporter_(std::make_unique<shell::ErrorReporter>(parts.env.converter, parts.env.log, parts.opener,
+                                                            parts.env.prompt, supportAddress())),
       stopWatcher_(std::make_unique<StopWatcher>(parts.batch)) {
     setObjectName("FormMain");
     setWindowTitle(QString(ProgramName) + VersionText);
@@ -145,6 +147,7 @@ QWidget* MainWindow::buildLogGroup(QPlainTextEdit*& memo, const char* memoName) 
     clear->setObjectName(QString("ClearLogs_") + memoName);
     connect(clear, &QAction::triggered, this, &MainWindow::clearLogs);
     QAction* report = bar->addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning), "Report Conversion Errors");
+    report->setObjectName(QString("ReportErrors_") + memoName);
     report->setToolTip(ReportErrorsHint);
     report->setStatusTip(ReportErrorsHint);
     connect(report, &QAction::triggered, this, &MainWindow::reportErrors);
@@ -477,13 +480,7 @@ void MainWindow::viewResultLog() {
     if (stat(path.c_str(), &info) == 0) parts_.opener.open(path);
 }
 
-void MainWindow::reportErrors() {
-    std::string body;
-    for (const auto& error : parts_.env.log.ErrorList()) body += error + "\n";
-    std::string address = "mailto:" + supportAddress() + "?subject=" + ProgramName + "%20conversion%20errors";
-    if (!body.empty()) address += "&body=" + QUrl::toPercentEncoding(QString::fromStdString(body)).toStdString();
-    parts_.opener.open(address);
-}
+void MainWindow::reportErrors() { errorReporter_->SendErrorReport(windowTitle().toStdString()); }
 
 void MainWindow::toggleFlag(QAction* item, int flag) {
     try {

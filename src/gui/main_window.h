@@ -25,6 +25,7 @@ class QToolBar;
 class QTreeView;
 
 namespace pictavo::shell {
+class ErrorReporter;
 class Settings;
 }
 
@@ -141,6 +142,7 @@ private:
     MainWindowParts parts_;
     bool hideWhenMinimized_ = false;
     std::unique_ptr<HelpCommands> help_;
+    std::unique_ptr<shell::ErrorReporter> errorReporter_;
     std::unique_ptr<LogMemos> memos_;
     std::unique_ptr<StopWatcher> stopWatcher_;
     ManualListModel* manualModel_ = nullptr;

@@ -2,8 +2,9 @@
 
 namespace pictavo::jobs {
 
-BackgroundConverter::BackgroundConverter(Converter& converter, MessagePump& pump)
-    : converter_(converter), pump_(pump), worker_([this] { work(); }) {}
+BackgroundConverter::BackgroundConverter(Converter& converter, MessagePump& pump,
+                                         std::chrono::milliseconds versionTimeLimit)
+    : converter_(converter), pump_(pump), versionTimeLimit_(versionTimeLimit), worker_([this] { work(); }) {}
 
 BackgroundConverter::~BackgroundConverter() {
     {
@@ -19,7 +20,7 @@ void BackgroundConverter::work() {
     for (;;) {
         changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
         if (queue_.empty()) return;
-        Call* call = queue_.front();
+        std::shared_ptr<Call> call = queue_.front();
         queue_.pop_front();
         lock.unlock();
         std::exception_ptr error;
@@ -35,21 +36,39 @@ void BackgroundConverter::work() {
     }
 }
 
-void BackgroundConverter::run(const std::function<void()>& body) {
+void BackgroundConverter::run(std::function<void()> body) {
     // A call made by a message processed while another call waits is queued behind it; the
     // worker takes them in order, and each caller returns once its own call is done.
-    Call call{body, false, nullptr};
-    std::unique_lock lock(mutex_);
-    queue_.push_back(&call);
+    auto call = std::make_shared<Call>(Call{std::move(body), false, nullptr});
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(call);
+    }
     changed_.notify_all();
-    while (!call.done) {
+    wait(call, std::chrono::steady_clock::time_point::max());
+    if (call->error) std::rethrow_exception(call->error);
+}
+
+bool BackgroundConverter::runWithin(std::function<void()> body, std::chrono::milliseconds limit) {
+    auto call = std::make_shared<Call>(Call{std::move(body), false, nullptr});
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(call);
+    }
+    changed_.notify_all();
+    return wait(call, std::chrono::steady_clock::now() + limit);
+}
+
+bool BackgroundConverter::wait(const std::shared_ptr<Call>& call, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    while (!call->done) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         lock.unlock();
         pump_.processPendingMessages();
         lock.lock();
-        changed_.wait_for(lock, PumpInterval, [&call] { return call.done; });
+        changed_.wait_for(lock, PumpInterval, [&call] { return call->done; });
     }
-    lock.unlock();
-    if (call.error) std::rethrow_exception(call.error);
+    return true;
 }
 
 void BackgroundConverter::SetImageSettings(const engine::ImageSettings& settings) {
@@ -72,6 +91,21 @@ bool BackgroundConverter::ConvertDocument(const std::string& source, const std::
 
 void BackgroundConverter::ReleaseHost() {
     run([&] { converter_.ReleaseHost(); });
+}
+
+std::optional<std::string> BackgroundConverter::HostVersion() {
+    // Owned by the call, not by this frame: the worker may answer after the caller gave up.
+    auto answer = std::make_shared<std::optional<std::string>>();
+    bool answered = runWithin(
+        [this, answer] {
+            try {
+                *answer = converter_.HostVersion();
+            } catch (const std::exception&) {
+            }
+        },
+        versionTimeLimit_);
+    if (!answered) return std::nullopt;
+    return *answer;
 }
 
 }  // namespace pictavo::jobs

@@ -3,11 +3,15 @@
 #include "common/ui_host.h"
 #include "jobs/converter.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace pictavo::jobs {
@@ -19,8 +23,11 @@ class BackgroundConverter : public Converter {
 public:
     /// How long the caller waits between two rounds of message processing.
     static constexpr std::chrono::milliseconds PumpInterval{10};
+    /// How long HostVersion waits: a report must not wait for a long export or a hung office.
+    static constexpr std::chrono::milliseconds VersionTimeLimit{2000};
 
-    BackgroundConverter(Converter& converter, MessagePump& pump);
+    BackgroundConverter(Converter& converter, MessagePump& pump,
+                        std::chrono::milliseconds versionTimeLimit = VersionTimeLimit);
     ~BackgroundConverter() override;
     BackgroundConverter(const BackgroundConverter&) = delete;
     BackgroundConverter& operator=(const BackgroundConverter&) = delete;
@@ -30,23 +37,31 @@ public:
     bool ConvertDocument(const std::string& source, const std::string& destination, const std::string& formatCode,
                          const std::string& options, std::string& errorText) override;
     void ReleaseHost() override;
+    /// None when the answer does not come within the time limit; the question then stays queued
+    /// and its late answer is dropped.
+    std::optional<std::string> HostVersion() override;
 
 private:
-    /// One call handed to the worker; it lives on its caller's stack until it is done.
+    /// One call handed to the worker; shared, so that a caller that gives up can leave it behind.
     struct Call {
-        const std::function<void()>& body;
+        std::function<void()> body;
         bool done = false;
         std::exception_ptr error;
     };
 
-    void run(const std::function<void()>& body);
+    void run(std::function<void()> body);
+    /// Waits for the call at most limit; false when it was not done by then.
+    bool runWithin(std::function<void()> body, std::chrono::milliseconds limit);
+    /// Waits, processing messages, until the call is done or the deadline passes.
+    bool wait(const std::shared_ptr<Call>& call, std::chrono::steady_clock::time_point deadline);
     void work();
 
     Converter& converter_;
     MessagePump& pump_;
+    std::chrono::milliseconds versionTimeLimit_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Call*> queue_;
+    std::deque<std::shared_ptr<Call>> queue_;
     bool stop_ = false;
     std::thread worker_;
 };

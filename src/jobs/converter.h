@@ -2,6 +2,7 @@
 
 #include "engine/image_output.h"
 
+#include <optional>
 #include <string>
 
 namespace pictavo::jobs {
@@ -18,6 +19,9 @@ public:
                                  const std::string& formatCode, const std::string& options,
                                  std::string& errorText) = 0;
     virtual void ReleaseHost() = 0;
+    /// The version text of the presentation program this run already holds; none when it holds
+    /// none or the program does not answer. Never attaches to or starts one.
+    virtual std::optional<std::string> HostVersion() = 0;
 };
 
 }  // namespace pictavo::jobs

@@ -19,6 +19,7 @@ public:
         return driver_.ConvertDocument(source, destination, formatCode, options, errorText);
     }
     void ReleaseHost() override { driver_.ReleaseHost(); }
+    std::optional<std::string> HostVersion() override { return driver_.host().RunningVersion(); }
 
 private:
     engine::ConversionDriver driver_;

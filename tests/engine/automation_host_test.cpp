@@ -121,6 +121,26 @@ TEST_F(AutomationHostTest, ReleaseIgnoresAHostThatIsAlreadyGone) {
     EXPECT_FALSE(program->running());
 }
 
+TEST_F(AutomationHostTest, RunningVersionAsksOnlyTheProgramThisRunHolds) {
+    // The user's program runs, but this run holds none: nothing is attached or started to ask it.
+    program->startByUser();
+    EXPECT_EQ(host.RunningVersion(), std::nullopt);
+    EXPECT_TRUE(program->calls().empty());
+
+    ASSERT_TRUE(ensure());
+    program->setVersion("7.4.7.2");
+    program->clearCalls();
+    EXPECT_EQ(host.RunningVersion(), "7.4.7.2");
+    EXPECT_EQ(program->calls(), std::vector<std::string>{"Application.Version"});
+
+    // Closed since: no answer, and no new instance either.
+    program->closeByUser();
+    program->clearCalls();
+    EXPECT_EQ(host.RunningVersion(), std::nullopt);
+    EXPECT_EQ(program->countCalls("Server."), 0);
+    EXPECT_EQ(program->automationStarts(), 0);
+}
+
 TEST_F(AutomationHostTest, TranslatesTheStartFailure) {
     program->setInstalled(false);
     AutomationHost translated{registry, [](const std::string& s) { return "[" + s + "]"; }};

@@ -242,5 +242,37 @@ TEST_F(MainWindowTest, ViewResultLogOpensTheDayLogOnlyWhenItExists) {
     EXPECT_THAT(opener.opened, ElementsAre(program->core().log.DayLogPath()));
 }
 
+TEST_F(MainWindowTest, BothReportButtonsMailTheRunsErrorsOrSayThatNothingCanOpenTheMail) {
+    program->core().log.LogError("Error, Can not convert /in/a b.pptx! Error Reason is broken");
+    program->core().log.LogError("Error, Can not convert /in/c.pptx! Error Reason is empty");
+    auto click = [&](const char* memo) {
+        QAction* report = window().findChild<QAction*>(QString("ReportErrors_") + memo);
+        ASSERT_NE(report, nullptr);
+        auto* bar = qobject_cast<QToolBar*>(report->parent());
+        ASSERT_NE(bar, nullptr);
+        QTest::mouseClick(bar->widgetForAction(report), Qt::LeftButton);
+    };
+    window().pages()->setCurrentIndex(0);
+    click("MemoManualLog");
+    window().pages()->setCurrentIndex(1);
+    click("MemoWatchLog");
+
+    ASSERT_EQ(opener.opened.size(), 2u);
+    EXPECT_EQ(opener.opened[0], opener.opened[1]);
+    EXPECT_THAT(opener.opened[0], ::testing::StartsWith("mailto:" + supportAddress() + "?Subject=Conversion%20Error"));
+    EXPECT_THAT(opener.opened[0], HasSubstr("Product%20Name%20%3A%20Pictavo%203.0%20Build130220%0D%0A"));
+    EXPECT_THAT(opener.opened[0], ::testing::EndsWith("Error%20Logs%20%3A%20%0D%0A"
+                                                      "Error%2C%20Can%20not%20convert%20%2Fin%2Fa%20b.pptx%21%20Error%20Reason%20is%20broken%0D%0A"
+                                                      "Error%2C%20Can%20not%20convert%20%2Fin%2Fc.pptx%21%20Error%20Reason%20is%20empty%0D%0A"));
+    EXPECT_THAT(opener.opened[0], ::testing::Not(HasSubstr("Office"))) << "no office was started for the report";
+    EXPECT_EQ(engine.ensureCalls, 0);
+    EXPECT_TRUE(prompt.boxes.empty());
+
+    opener.works = false;
+    click("MemoWatchLog");
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_THAT(prompt.boxes[0].text, HasSubstr(supportAddress()));
+}
+
 }  // namespace
 }  // namespace pictavo::gui

@@ -9,6 +9,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace pictavo::jobs {
@@ -84,6 +87,53 @@ TEST(BackgroundConverterTest, ACallMadeWhileMessagesAreProcessedRunsAfterTheOneI
     ASSERT_EQ(inner.calls.size(), 2u);
     EXPECT_EQ(inner.calls[0].source, dir.path() + "a.ppt");
     EXPECT_EQ(inner.calls[1].source, dir.path() + "b.ppt");
+}
+
+/// An office whose version question hangs until the test lets it go.
+class HungVersionEngine : public test::FakeConverter {
+public:
+    std::optional<std::string> HostVersion() override {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [this] { return letGo; });
+        return "7.4.7.2";
+    }
+    void letItGo() {
+        {
+            std::lock_guard lock(mutex);
+            letGo = true;
+        }
+        released.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable released;
+    bool letGo = false;
+};
+
+TEST(BackgroundConverterTest, TheVersionQuestionGivesUpOnAnOfficeThatDoesNotAnswer) {
+    test::TempDir dir;
+    HungVersionEngine inner;
+    test::FakeMessagePump pump;
+    BackgroundConverter engine(inner, pump, std::chrono::milliseconds(50));
+    // Returns although the worker is still stuck in the question.
+    EXPECT_EQ(engine.HostVersion(), std::nullopt);
+    EXPECT_GE(pump.processed, 1) << "the window stays alive while it waits";
+
+    // The late answer is dropped, and the worker goes on with what comes next.
+    inner.letItGo();
+    std::string error;
+    EXPECT_TRUE(engine.ConvertDocument(dir.path() + "a.ppt", dir.path() + "a.jpg", "17", "", error)) << error;
+    EXPECT_EQ(engine.HostVersion(), "7.4.7.2");
+}
+
+TEST(BackgroundConverterTest, TheVersionQuestionPassesTheAnswerOrItsAbsenceOn) {
+    test::FakeConverter inner;
+    test::FakeMessagePump pump;
+    BackgroundConverter engine(inner, pump);
+    EXPECT_EQ(engine.HostVersion(), std::nullopt);
+    inner.version = "24.2.1";
+    EXPECT_EQ(engine.HostVersion(), "24.2.1");
+    EXPECT_EQ(inner.versionCalls, 2);
+    EXPECT_EQ(inner.ensureCalls, 0) << "asking never starts an office";
 }
 
 }  // namespace

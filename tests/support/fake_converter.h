@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -54,6 +55,10 @@ public:
         return true;
     }
     void ReleaseHost() override { ++releaseCalls; }
+    std::optional<std::string> HostVersion() override {
+        ++versionCalls;
+        return version;
+    }
 
     /// Runs inside every conversion, before it is recorded: a test acts in the middle of one.
     std::function<void()> during;
@@ -63,6 +68,9 @@ public:
     int ensureCalls = 0;
     int releaseCalls = 0;
     bool hostAvailable = true;
+    /// What HostVersion answers: no office runs unless a test says so.
+    std::optional<std::string> version;
+    int versionCalls = 0;
 };
 
 }  // namespace pictavo::test

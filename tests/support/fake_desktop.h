@@ -21,12 +21,16 @@ public:
     std::vector<std::vector<gui::FileFilterChoice>> offered;
 };
 
-/// Records every address handed to the desktop.
-class FakeDesktopOpener : public gui::DesktopOpener {
+/// Records every address handed to the desktop; with works off, nothing could open it.
+class FakeDesktopOpener : public DesktopOpener {
 public:
-    void open(const std::string& address) override { opened.push_back(address); }
+    bool open(const std::string& address) override {
+        opened.push_back(address);
+        return works;
+    }
 
     std::vector<std::string> opened;
+    bool works = true;
 };
 
 }  // namespace pictavo::test
