@@ -115,6 +115,7 @@ public:
         return true;
     }
     void ReleaseHost() override {}
+    std::optional<std::string> HostVersion() override { return std::nullopt; }
     std::map<std::string, Clock::time_point> started;
     int twice = 0;
 };

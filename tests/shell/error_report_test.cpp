@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error%20Logs%20%3A%20%0D%0A"
                     "Error%2C%20Can%20not%20convert%20%2Fin%2Fa%20b.ppt%21%20Error%20Reason%20is%20x%2Fy%0D%0A"
                     "caf%C3%A9%20%7E100%25%0D%0A"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& item) { return std::string(item.param.what); });
 
 ErrorReport reportWith(std::vector<std::string> errors) {
     return {"Pictavo 3.0 Build130220", "Debian GNU/Linux 12 (bookworm)\nLinux 6.1.0 x86_64", 24, std::move(errors),

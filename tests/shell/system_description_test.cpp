@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
         OsReleaseCase{"NameAlone", "NAME=Rolling\nVERSION=\n", "Rolling"},
         OsReleaseCase{"EscapesInQuotes", "PRETTY_NAME=\"Say \\\"Hi\\\" \\\\ \\$5\"\n", "Say \"Hi\" \\ $5"},
         OsReleaseCase{"NoNameAtAll", "ID=thing\nVERSION=1\n", ""}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& item) { return std::string(item.param.what); });
 
 TEST(DescribeOperatingSystemTest, TheFirstReadableFileOnlyThenTheKernel) {
     test::TempDir dir;
