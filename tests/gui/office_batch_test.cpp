@@ -8,6 +8,9 @@
 #include "jobs/driver_converter.h"
 #include "support/fixtures.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTreeView>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -19,6 +22,25 @@ namespace pictavo::gui {
 namespace {
 
 using ::testing::ElementsAre;
+
+/// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+int picturesIn(const std::string& folder) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".jpg") ++count;
+    return count;
+}
 
 TEST(DesktopWithOffice, TwoDecksConvertThroughTheListWhileTheWindowKeepsProcessingEvents) {
     PICTAVO_REQUIRE_FIXTURES();
@@ -50,6 +72,57 @@ TEST(DesktopWithOffice, TwoDecksConvertThroughTheListWhileTheWindowKeepsProcessi
     EXPECT_TRUE(std::filesystem::exists(f.home.path() + "talks/poi-single-coloured-page/Slide1.jpg"));
     // The interface thread went on handling its timers while the office exported.
     EXPECT_GT(ticks, 5);
+    EXPECT_EQ(f.program->shutDown(), 0);
+}
+
+TEST(DesktopWithOffice, TheWindowRepaintsAndTakesTheStopRequestWhileALongDeckExports) {
+    PICTAVO_REQUIRE_FIXTURES();
+    test::DesktopFixture f;
+    automation::ServerRegistry registry;
+    registry.add(engine::PresentationProgId,
+                 std::make_shared<office::ImpressServer>(test::privateOfficeSettings(f.home.path())));
+    jobs::DriverConverter office(registry, f.pump, f.prompt);
+    jobs::BackgroundConverter converter(office, f.pump);
+    f.start(&converter);
+
+    // The folder row's search finds the 48-slide deck first, then a small one.
+    std::string talks = f.home.folder("talks");
+    std::filesystem::copy_file(test::fixturesDir() + "poi-2411-performance-up.pptx", talks + "a-long.pptx");
+    std::filesystem::copy_file(test::fixturesDir() + "pptx-sld-blank.pptx", talks + "b-short.pptx");
+    ASSERT_TRUE(f.program->manualList().AddManualRow(true, talks, {false, {"*.pptx"}, ""}, {}));
+    f.window().show();
+
+    PaintCounter counter;
+    f.window().installEventFilter(&counter);
+    int paintsWhenExportBegan = -1, paintsWhenStopPressed = -1, picturesWhenStopPressed = -1;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        f.window().update();
+        if (paintsWhenExportBegan < 0 && std::filesystem::exists(talks + "a-long"))
+            paintsWhenExportBegan = counter.paints;
+        // A press well into the export: the window must still see it and turn it into a stop request.
+        if (paintsWhenExportBegan >= 0 && paintsWhenStopPressed < 0 && counter.paints > paintsWhenExportBegan + 5) {
+            paintsWhenStopPressed = counter.paints;
+            picturesWhenStopPressed = picturesIn(talks + "a-long");
+            QWidget* list = f.window().manualView()->viewport();
+            QPoint centre = list->rect().center();
+            QApplication::postEvent(list, new QMouseEvent(QEvent::MouseButtonPress, QPointF(centre), QPointF(centre),
+                                                          list->mapToGlobal(centre), Qt::LeftButton,
+                                                          Qt::LeftButton, Qt::NoModifier));
+        }
+    });
+    clock.start(20);
+    f.window().convert();
+    clock.stop();
+
+    ASSERT_GE(paintsWhenExportBegan, 0) << "the window did not repaint while the deck exported";
+    ASSERT_GE(paintsWhenStopPressed, 0) << "the window stopped repainting during the export";
+    EXPECT_EQ(picturesWhenStopPressed, 0) << "the window repainted only after the export";
+    // The deck under way finished whole; the question came before the next file, whose search then ended.
+    EXPECT_EQ(picturesIn(talks + "a-long"), 48);
+    EXPECT_THAT(test::shownTexts(f.prompt),
+                ElementsAre("Do you want to stop this conversion?", "OK, Convert Complete!"));
+    EXPECT_FALSE(std::filesystem::exists(talks + "b-short"));
     EXPECT_EQ(f.program->shutDown(), 0);
 }
 
