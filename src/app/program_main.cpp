@@ -33,6 +33,9 @@ int programMain(int argc, char** argv, const automation::ServerRegistry& registr
         std::printf("%s%s\n", ProgramName, VersionText);
         return 0;
     }
+    // What the desktop entry runs: the files join the manual list of a window.
+    if (!arguments.empty() && arguments.front() == "--add")
+        return gui::addFilesMain(argc, argv, registry, {arguments.begin() + 1, arguments.end()}, hasDisplay());
     switch (decideRunMode(arguments).mode) {
     case RunMode::CommandLine:
         try {

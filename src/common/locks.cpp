@@ -71,5 +71,6 @@ std::string lockFolder() { return lockFolderFor(getuid(), "/run/user", stateFold
 
 std::string commandLineLockPath() { return lockFolder() + "Pictavo.lock"; }
 std::string folderWatchLockPath() { return lockFolder() + "Pictavo-FolderWatch.lock"; }
+std::string desktopSocketPath() { return lockFolder() + "Pictavo-Desktop.socket"; }
 
 }  // namespace pictavo

@@ -41,5 +41,7 @@ std::string lockFolderFor(unsigned uid, const std::string& runtimeRoot, const st
 std::string commandLineLockPath();
 /// The lock every run holds shared while it lasts, so that other programs can tell that one runs.
 std::string folderWatchLockPath();
+/// The local socket on which the desktop program of this user takes files from "pictavo --add".
+std::string desktopSocketPath();
 
 }  // namespace pictavo

@@ -4,14 +4,20 @@
 #include "common/state_folders.h"
 #include "gui/desktop_program.h"
 #include "gui/main_window.h"
+#include "gui/add_files_link.h"
 #include "gui/qt_event_pump.h"
+#include "gui/tray_view.h"
 #include "gui/signal_notifier.h"
 #include "jobs/background_converter.h"
 #include "jobs/driver_converter.h"
 #include "jobs/discovery_file_finder.h"
+#include "common/paths.h"
+#include "common/version.h"
 #include "shell/autostart.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QSessionManager>
 
@@ -31,9 +37,12 @@ std::string runningExecutable() {
 
 }  // namespace
 
-int desktopMain(int argc, char** argv, const automation::ServerRegistry& registry, DesktopStart start) {
+int desktopMain(int argc, char** argv, const automation::ServerRegistry& registry, DesktopStart start,
+                const std::vector<std::string>& files) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("pictavo");
+    QApplication::setDesktopFileName("pictavo");
+    QApplication::setWindowIcon(programIcon());
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Before anything else: a signal that comes during start-up is taken once the loop runs.
@@ -41,22 +50,37 @@ int desktopMain(int argc, char** argv, const automation::ServerRegistry& registr
     QtEventPump pump;
     QtUserPrompt prompt(&pump);
     QtFolderBrowser folders;
-    QtFileChooser files;
+    QtFileChooser chooser;
     QtDesktopOpener opener;
     SystemClock clock;
     jobs::DiscoveryFileFinder finder(&pump);
     jobs::DriverConverter office(registry, pump, prompt);
     // Office calls run on a worker thread so the window stays alive during a long export.
     jobs::BackgroundConverter converter(office, pump);
+    std::unique_ptr<TrayView> tray = makeSystemTrayView();
     try {
-        DesktopParts parts{converter,     finder,           prompt, pump, pump, folders, files, opener, clock,
-                           stateFolder(), resourceFolder(), folderWatchLockPath(), shell::Autostart::defaultEntryPath(),
-                           runningExecutable()};
+        DesktopParts parts{converter,
+                           finder,
+                           prompt,
+                           pump,
+                           pump,
+                           folders,
+                           chooser,
+                           opener,
+                           clock,
+                           stateFolder(),
+                           resourceFolder(),
+                           folderWatchLockPath(),
+                           shell::Autostart::defaultEntryPath(),
+                           runningExecutable(),
+                           *tray,
+                           start,
+                           desktopSocketPath()};
         DesktopProgram program(parts);
         MainWindow& window = program.window();
         prompt.setParent(&window);
         folders.setParent(&window);
-        files.setParent(&window);
+        chooser.setParent(&window);
 
         // Closing the window, a signal or the end of the session all end the run the same way.
         QObject::connect(&window, &MainWindow::closing, &application, [&pump] {
@@ -68,13 +92,35 @@ int desktopMain(int argc, char** argv, const automation::ServerRegistry& registr
             window.close();
         });
 
-        program.show(start == DesktopStart::TrayOnly);
+        const std::string note = program.show();
+        if (!note.empty()) std::fprintf(stderr, "%s: %s\n", ProgramName, note.c_str());
+        if (!files.empty()) QTimer::singleShot(0, &window, [&program, &files] { program.addFiles(files); });
         QApplication::exec();
         return program.shutDown();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Error: %s\n", e.what());
         return 1;
     }
+}
+
+int addFilesMain(int argc, char** argv, const automation::ServerRegistry& registry,
+                 const std::vector<std::string>& files, bool haveDisplay) {
+    std::vector<std::string> absolute;
+    for (const auto& file : files) absolute.push_back(paths::absoluteFromCurrent(file));
+    {
+        QCoreApplication application(argc, argv);
+        try {
+            if (sendFilesToRunningProgram(desktopSocketPath(), absolute)) return 0;
+        } catch (const std::exception&) {
+            // No lock folder: no program can be listening either.
+        }
+    }
+    if (!haveDisplay) {
+        std::fprintf(stderr, "%s: --add needs a display (DISPLAY or WAYLAND_DISPLAY) or a running desktop program\n",
+                     ProgramName);
+        return 1;
+    }
+    return desktopMain(argc, argv, registry, DesktopStart::Interactive, absolute);
 }
 
 }  // namespace pictavo::gui

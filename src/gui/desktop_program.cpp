@@ -4,6 +4,7 @@
 #include "common/file_in_use.h"
 #include "common/version.h"
 #include "engine/conversion_request.h"
+#include "gui/add_files_link.h"
 #include "gui/log_memos.h"
 #include "gui/main_window.h"
 #include "gui/tray_icon.h"
@@ -13,6 +14,8 @@
 #include <QAbstractEventDispatcher>
 #include <QMimeDatabase>
 #include <QTimer>
+
+#include <utility>
 
 namespace pictavo::gui {
 
@@ -40,13 +43,15 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
                 shell::Autostart(parts.autostartEntry, parts.executable),
                 {{}, [this] { watches_->StartWatch(); }}) {
     const std::string watcherIni = parts.stateFolder + std::string(watch::WatcherIniName);
-    tray_ = std::make_unique<TrayIcon>(TrayIcon::Commands{
+    tray_ = std::make_unique<TrayIcon>(parts.trayView, TrayIcon::Commands{
         [this] { window_->restoreFromTray(); }, [this] { window_->showMinimized(); }, [this] { window_->addWatch(); },
         [this] { window_->close(); }});
     tray_->activate();
-    tray_->setHint(std::string("Idle, ") + ProgramName + VersionText);
+    // Started with "/min" the icon carries no hint, and the watches leave its looks alone.
+    const bool interactive = parts.start == DesktopStart::Interactive;
+    if (interactive) tray_->setHint(std::string("Idle, ") + ProgramName + VersionText);
     watches_ = std::make_unique<watch::WatchRuntime>(core_.env, watchList_, parts.finder, parts.mainThread, watcherIni,
-                                                     tray_.get());
+                                                     interactive ? tray_.get() : nullptr);
     watches_->LoadWatchList();
     // Files of other users and of network file systems are judged by their rest when need be.
     watches_->fileUse = [this](const std::string& path) { return fileUseProbe_(path); };
@@ -58,7 +63,8 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
     MainWindowParts windowParts{core_.env, settings_, manualList_, batch_, watchList_, *watches_,
                                 parts.files, parts.folders, parts.opener, parts.resourceFolder};
     window_ = std::make_unique<MainWindow>(windowParts);
-    window_->setHideWhenMinimized(TrayIcon::available());
+    window_->setHideWhenMinimized(tray_->available());
+    mirrorOptionItems();
     core_.log.setView(&window_->logMemos());
     installIdleHook();
 
@@ -74,6 +80,9 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
     if (!formatError_.empty()) parts.prompt.showMessage("Error", formatError_, MessageIcon::Error);
     if (!watches_->startsAllowed)
         parts.prompt.showMessage(ProgramName, std::string(watch::WatchesTakenText), MessageIcon::Warning);
+    if (!parts.desktopSocket.empty())
+        addServer_ = std::make_unique<AddFilesServer>(parts.desktopSocket,
+                                                      [this](const std::vector<std::string>& paths) { addFiles(paths); });
 }
 
 DesktopProgram::~DesktopProgram() {
@@ -97,19 +106,51 @@ void DesktopProgram::installIdleHook() {
     });
 }
 
-void DesktopProgram::show(bool trayOnly) {
-    window_->centreOnScreen();
-    if (trayOnly) tray_->setHint("");
-    if (!trayOnly && !core_.options.flags.minimizedTrayIcon)
-        window_->show();
-    else if (!TrayIcon::available())
-        window_->showMinimized();  // no tray to restore it from
+void DesktopProgram::mirrorOptionItems() {
+    // Never shown: they keep the Option menu's check marks, as the tray menu always did.
+    tray_->addHiddenMirror("AutoRunAtStartup1", "Auto Run At System Startup", window_->action("AutoRunAtStartup"));
+    tray_->addHiddenMirror("AutoStartwhenRun1", "Auto Start Watch When Run", window_->action("AutoStart1"));
+    tray_->addHiddenMirror("DeleteSourceFileAfterConversion2", "Delete Source File After Conversion",
+                           window_->action("DeleteSourceFileAfterConversion1"));
+    tray_->addHiddenSeparator();
+    tray_->addHiddenMirror("StartWatch2", "Start Watch", window_->action("StartWatch1"));
+    tray_->addHiddenMirror("StopWatch2", "Stop Watch", window_->action("StopWatch1"));
+}
 
+std::string DesktopProgram::show() {
+    window_->centreOnScreen();
+    if (parts_.start == DesktopStart::Interactive && !core_.options.flags.minimizedTrayIcon) {
+        window_->show();
+        return {};
+    }
+    if (tray_->available()) return {};
+    window_->showMinimized();  // no tray to bring it back from
+    return NoTrayText;
+}
+
+void DesktopProgram::addFiles(const std::vector<std::string>& paths) {
+    if (shutDown_) return;
+    window_->restoreFromTray();
+    pendingFiles_.insert(pendingFiles_.end(), paths.begin(), paths.end());
+    addPendingFiles();
+}
+
+void DesktopProgram::addPendingFiles() {
+    // Files that come while their questions are open join the same round.
+    if (adding_ || shutDown_ || pendingFiles_.empty()) return;
+    if (batch_.running()) {
+        QTimer::singleShot(500, &idleReceiver_, [this] { addPendingFiles(); });
+        return;
+    }
+    adding_ = true;
+    while (!pendingFiles_.empty()) window_->dropPaths(std::exchange(pendingFiles_, {}));
+    adding_ = false;
 }
 
 int DesktopProgram::shutDown() {
     if (shutDown_) return exitCode_;
     shutDown_ = true;
+    addServer_.reset();
     watches_->Shutdown();
     exitCode_ = shell::finishRun(core_, settings_, parts_.converter);
     watcherLock_.release();

@@ -19,8 +19,18 @@
 
 namespace pictavo::gui {
 
+class AddFilesServer;
 class MainWindow;
 class TrayIcon;
+class TrayView;
+
+/// How the window starts: shown (no argument), or behind the tray icon ("/min" alone).
+enum class DesktopStart { Interactive, TrayOnly };
+
+/// Said once on standard error when the window should start behind a tray icon that the desktop
+/// does not have.
+inline constexpr const char* NoTrayText =
+    "there is no system tray on this desktop, so the window starts minimised instead of as a tray icon";
 
 /// What the desktop program is made of; the executable supplies the real parts, tests their fakes.
 struct DesktopParts {
@@ -39,6 +49,10 @@ struct DesktopParts {
     std::string folderWatchLock;
     std::string autostartEntry;
     std::string executable;
+    TrayView& trayView;
+    DesktopStart start = DesktopStart::Interactive;
+    /// Where "pictavo --add" hands over files; empty: nowhere.
+    std::string desktopSocket;
 };
 
 /// The interactive run: its start-up builds the main window over the models in the order the
@@ -51,8 +65,12 @@ public:
     DesktopProgram& operator=(const DesktopProgram&) = delete;
 
     /// Shows the window centred, unless "Minimized TrayIcon" is on or the run starts behind the
-    /// tray ("/min"); where there is no tray, such a window starts minimised instead.
-    void show(bool trayOnly = false);
+    /// tray ("/min"); where there is no tray, such a window starts minimised instead, and the
+    /// returned note says why (empty otherwise).
+    std::string show();
+    /// Adds paths to the manual list as a drop would (each question asked once), with the window
+    /// brought up; while a batch runs they wait for its end.
+    void addFiles(const std::vector<std::string>& paths);
     /// Language stored, watch list saved, watches stopped, queue discarded, host released, logs
     /// saved, settings flushed. Returns the error count, at most MaxExitCode. Runs once.
     int shutDown();
@@ -70,6 +88,8 @@ public:
 
 private:
     void installIdleHook();
+    void mirrorOptionItems();
+    void addPendingFiles();
 
     DesktopParts& parts_;
     shell::RunParts runParts_;
@@ -87,6 +107,9 @@ private:
     QObject idleReceiver_;
     bool idleScheduled_ = false;
     std::string formatError_;
+    std::unique_ptr<AddFilesServer> addServer_;
+    std::vector<std::string> pendingFiles_;
+    bool adding_ = false;
     bool shutDown_ = false;
     int exitCode_ = 0;
 };

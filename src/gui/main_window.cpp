@@ -268,7 +268,7 @@ void MainWindow::showOptions() {
     for (auto& [name, item] : actions_) {
         QVariant flag = item->property("flag");
         if (!flag.isValid()) continue;
-        QSignalBlocker block(item);
+        // Not blocked: the tray's hidden copies follow the check mark; only a click writes set.ini.
         item->setChecked(parts_.settings.flagState(static_cast<shell::Flag>(flag.toInt())));
     }
     formatPanel_->setVisible(formatBox_->count() >= 2);

@@ -1,64 +1,74 @@
 #include "gui/tray_icon.h"
 
-#include <QApplication>
+#include <QAction>
 #include <QMenu>
-#include <QStyle>
-#include <QSystemTrayIcon>
 
 namespace pictavo::gui {
 
-TrayIcon::TrayIcon(Commands commands, QObject* parent)
-    : QObject(parent), commands_(std::move(commands)), icon_(new QSystemTrayIcon(this)), menu_(new QMenu) {
-    QStyle* style = QApplication::style();
-    frames_ = {style->standardIcon(QStyle::SP_ComputerIcon), style->standardIcon(QStyle::SP_BrowserReload),
-               style->standardIcon(QStyle::SP_DriveHDIcon)};
-    icon_->setIcon(frames_[0]);
+TrayIcon::TrayIcon(TrayView& view, Commands commands, QObject* parent)
+    : QObject(parent), view_(view), commands_(std::move(commands)), menu_(std::make_unique<QMenu>()) {
     menu_->setObjectName("PopupMenuWatch");
-    connect(menu_->addAction("Restore"), &QAction::triggered, this, [this] { commands_.restore(); });
-    connect(menu_->addAction("Minimize"), &QAction::triggered, this, [this] { commands_.minimize(); });
+    auto item = [this](const char* name, const char* caption, std::function<void()>& command) {
+        QAction* action = menu_->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [&command] { command(); });
+    };
+    item("Restore1", "Restore", commands_.restore);
+    item("Minimize1", "Minimize", commands_.minimize);
     menu_->addSeparator();
-    connect(menu_->addAction("Add Watch"), &QAction::triggered, this, [this] { commands_.addWatch(); });
+    item("AddWatch2", "Add Watch", commands_.addWatch);
     menu_->addSeparator();
-    connect(menu_->addAction("Exit"), &QAction::triggered, this, [this] { commands_.exit(); });
-    icon_->setContextMenu(menu_);
-    connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    item("Exit2", "Exit", commands_.exit);
+    view_.setMenu(menu_.get());
+    view_.setPicture(TrayPicture::Idle);
+    // The right button opens the menu by itself; the left and middle buttons restore.
+    view_.onActivated([this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::MiddleClick) commands_.restore();
     });
+    animation_.setInterval(FrameInterval);
     connect(&animation_, &QTimer::timeout, this, &TrayIcon::nextFrame);
-    animation_.setInterval(300);
 }
 
-TrayIcon::~TrayIcon() { delete menu_; }
-
-bool TrayIcon::available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+TrayIcon::~TrayIcon() { view_.setMenu(nullptr); }
 
 void TrayIcon::activate() {
-    if (available()) icon_->show();
+    if (view_.available()) view_.show();
 }
 
-void TrayIcon::setHint(const std::string& hint) { icon_->setToolTip(QString::fromStdString(hint)); }
-
-QString TrayIcon::hint() const { return icon_->toolTip(); }
+void TrayIcon::setHint(const std::string& hint) { view_.setToolTip(QString::fromStdString(hint)); }
 
 void TrayIcon::setAnimated(bool animated) {
     if (animated == animation_.isActive()) return;
     if (animated) {
+        frame_ = 0;
+        view_.setPicture(TrayPicture::Frame1);
         animation_.start();
     } else {
         animation_.stop();
-        frame_ = 0;
-        icon_->setIcon(frames_[0]);
+        view_.setPicture(TrayPicture::Idle);
     }
 }
 
 void TrayIcon::showStoppedImage() {
     animation_.stop();
-    icon_->setIcon(frames_[1]);
+    view_.setPicture(TrayPicture::Stopped);
 }
 
 void TrayIcon::nextFrame() {
-    frame_ = (frame_ + 1) % frames_.size();
-    icon_->setIcon(frames_[frame_]);
+    frame_ = (frame_ + 1) % TrayFrameCount;
+    view_.setPicture(static_cast<TrayPicture>(static_cast<int>(TrayPicture::Frame1) + frame_));
 }
+
+void TrayIcon::addHiddenMirror(const QString& name, const QString& caption, QAction* item) {
+    QAction* mirror = menu_->addAction(caption);
+    mirror->setObjectName(name);
+    mirror->setVisible(false);
+    mirror->setCheckable(item->isCheckable());
+    mirror->setChecked(item->isChecked());
+    connect(item, &QAction::toggled, mirror, &QAction::setChecked);
+    connect(mirror, &QAction::triggered, item, [item] { item->trigger(); });
+}
+
+void TrayIcon::addHiddenSeparator() { menu_->addSeparator()->setVisible(false); }
 
 }  // namespace pictavo::gui

@@ -1,21 +1,23 @@
 #pragma once
 
+#include "gui/tray_view.h"
 #include "watch/watch_runtime.h"
 
-#include <QIcon>
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
-#include <vector>
+#include <memory>
 
+class QAction;
 class QMenu;
-class QSystemTrayIcon;
 
 namespace pictavo::gui {
 
-/// The notification-area icon: its hint, its animation while a watch converts, and its menu.
-/// Where the desktop has no tray, nothing is shown and the window minimises as usual.
+/// The notification-area icon's behaviour: its looks as the watches set them, its clicks and its
+/// menu "PopupMenuWatch". Where the desktop has no tray nothing is shown, and the window is never
+/// hidden behind it.
 class TrayIcon : public QObject, public watch::WatchTray {
     Q_OBJECT
 public:
@@ -26,29 +28,36 @@ public:
         std::function<void()> exit;
     };
 
-    explicit TrayIcon(Commands commands, QObject* parent = nullptr);
+    /// One frame at a time, at most four a second, so the icon never flickers.
+    static constexpr std::chrono::milliseconds FrameInterval{250};
+
+    TrayIcon(TrayView& view, Commands commands, QObject* parent = nullptr);
     ~TrayIcon() override;
 
-    /// True when the desktop has a tray to hide the window behind.
-    static bool available();
+    /// True when there is a tray to hide the window behind.
+    bool available() const { return view_.available(); }
     void activate();
 
     void setHint(const std::string& hint) override;
     void setAnimated(bool animated) override;
     void showStoppedImage() override;
 
-    QString hint() const;
+    QString hint() const { return view_.toolTip(); }
     bool animated() const { return animation_.isActive(); }
-    QMenu* menu() const { return menu_; }
+    QMenu* menu() const { return menu_.get(); }
+    /// Adds a menu item that is never shown but keeps the check mark of item and, triggered,
+    /// does what item does.
+    void addHiddenMirror(const QString& name, const QString& caption, QAction* item);
+    /// Adds the never-shown separator among the hidden items.
+    void addHiddenSeparator();
 
 private:
     void nextFrame();
 
+    TrayView& view_;
     Commands commands_;
-    QSystemTrayIcon* icon_;
-    QMenu* menu_;
-    std::vector<QIcon> frames_;
-    std::size_t frame_ = 0;
+    std::unique_ptr<QMenu> menu_;
+    int frame_ = 0;
     QTimer animation_;
 };
 

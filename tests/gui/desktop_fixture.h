@@ -9,6 +9,7 @@
 #include "support/fake_converter.h"
 #include "support/fake_desktop.h"
 #include "support/fake_folder_browser.h"
+#include "support/fake_tray_view.h"
 #include "support/fake_ui_host.h"
 #include "support/qt_test_application.h"
 #include "support/temp_dir.h"
@@ -30,7 +31,8 @@ public:
     gui::DesktopProgram& start(jobs::Converter* converter = nullptr) {
         parts = std::make_unique<gui::DesktopParts>(gui::DesktopParts{
             converter ? *converter : engine, finder, prompt, pump, pump, folders, files, opener, clock, state(""), home.path() + "resources/",
-            home.path() + "folder-watch.lock", home.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo"});
+            home.path() + "folder-watch.lock", home.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo", tray,
+            startMode, socket});
         program = std::make_unique<gui::DesktopProgram>(*parts);
         return *program;
     }
@@ -45,7 +47,11 @@ public:
     FakeFolderBrowser folders;
     FakeFileChooser files;
     FakeDesktopOpener opener;
+    FakeTrayView tray;
     SystemClock clock;
+    gui::DesktopStart startMode = gui::DesktopStart::Interactive;
+    /// Where the program takes files from "--add"; empty: it does not listen.
+    std::string socket;
     std::unique_ptr<gui::DesktopParts> parts;
     std::unique_ptr<gui::DesktopProgram> program;
 };
