@@ -66,8 +66,11 @@ Switches (names in any letter case; a value is the rest of its argument):
   /?             open the help file's FAQ section (its path is printed without a desktop)
   --help         this text        --version   the program's version
 
-Without SOURCE, "pictavo /min" on a machine without a display watches the folders of
-watcher.ini until it receives SIGTERM or SIGINT.
+Without SOURCE, pictavo opens its desktop window (this needs a display).
+  /min           only the tray icon, no window; without a display no icon either: the
+                 folders of watcher.ini are watched until SIGTERM or SIGINT
+  --add FILE...  add the files to the manual list of the desktop window, of the one already
+                 running for this user when there is one ("Open with Pictavo" runs this)
 
 Examples:
   pictavo /f:19 /d:/srv/out /talks/deck.pptx

@@ -8,7 +8,7 @@ namespace pictavo::app {
 namespace {
 
 std::string unitValue(const std::string& key) {
-    for (const std::string& line : splitLines(readTextFile(PICTAVO_SOURCE_DIR "/resources/pictavo-watch.service")))
+    for (const std::string& line : splitLines(readTextFile(PICTAVO_SOURCE_DIR "/resources/pictavo-watch.service.in")))
         if (line.starts_with(key + "=")) return line.substr(key.size() + 1);
     return {};
 }
@@ -19,7 +19,7 @@ TEST(ServiceUnit, EveryErrorCountIsACleanStop) {
     int expected = 1, code = 0;
     while (listed >> code) EXPECT_EQ(code, expected++);
     EXPECT_EQ(expected, 256);
-    EXPECT_EQ(unitValue("ExecStart"), "/usr/local/bin/pictavo /min");
+    // ExecStart names the installed program: checked on an install (install_test.cpp).
     EXPECT_EQ(unitValue("Restart"), "on-failure");
 }
 
