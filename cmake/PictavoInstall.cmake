@@ -57,8 +57,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # The shared libraries are found by dpkg-shlibdeps; what the program starts or draws with is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# (Qt 6, giflib, libimagequant, libjpeg-turbo and the office's UNO libraries come from there.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libreoffice-impress, fonts-noto-core, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-liberation2, \
-libqt6widgets6, libqt6network6, libgif7, libimagequant0, libjpeg62-turbo")
+    "libreoffice-impress, fonts-noto-core, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, xdg-utils")
 include(CPack)
