@@ -12,6 +12,7 @@
 #include "jobs/driver_converter.h"
 #include "jobs/discovery_file_finder.h"
 #include "common/paths.h"
+#include "common/translate.h"
 #include "common/version.h"
 #include "shell/autostart.h"
 
@@ -116,8 +117,8 @@ int addFilesMain(int argc, char** argv, const automation::ServerRegistry& regist
         }
     }
     if (!haveDisplay) {
-        std::fprintf(stderr, "%s: --add needs a display (DISPLAY or WAYLAND_DISPLAY) or a running desktop program\n",
-                     ProgramName);
+        std::fprintf(stderr, "%s: %s\n", ProgramName,
+                     common::Tr("--add needs a display (DISPLAY or WAYLAND_DISPLAY) or a running desktop program").c_str());
         return 1;
     }
     return desktopMain(argc, argv, registry, DesktopStart::Interactive, absolute);

@@ -49,7 +49,7 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
     tray_->activate();
     // Started with "/min" the icon carries no hint, and the watches leave its looks alone.
     const bool interactive = parts.start == DesktopStart::Interactive;
-    if (interactive) tray_->setHint(std::string("Idle, ") + ProgramName + VersionText);
+    if (interactive) tray_->setHint(common::Tr("Idle, ") + ProgramName + VersionText);
     watches_ = std::make_unique<watch::WatchRuntime>(core_.env, watchList_, parts.finder, parts.mainThread, watcherIni,
                                                      interactive ? tray_.get() : nullptr);
     watches_->LoadWatchList();
@@ -125,7 +125,7 @@ std::string DesktopProgram::show() {
     }
     if (tray_->available()) return {};
     window_->showMinimized();  // no tray to bring it back from
-    return NoTrayText;
+    return common::Tr(NoTrayText);
 }
 
 void DesktopProgram::addFiles(const std::vector<std::string>& paths) {

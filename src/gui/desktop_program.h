@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/file_in_use.h"
+#include "common/translate.h"
 #include "common/locks.h"
 #include "gui/dialog_hosts.h"
 #include "jobs/batch_runner.h"
@@ -29,8 +30,8 @@ enum class DesktopStart { Interactive, TrayOnly };
 
 /// Said once on standard error when the window should start behind a tray icon that the desktop
 /// does not have.
-inline constexpr const char* NoTrayText =
-    "there is no system tray on this desktop, so the window starts minimised instead of as a tray icon";
+inline constexpr const char* NoTrayText = N_(
+    "there is no system tray on this desktop, so the window starts minimised instead of as a tray icon");
 
 /// What the desktop program is made of; the executable supplies the real parts, tests their fakes.
 struct DesktopParts {

@@ -1,5 +1,7 @@
 #include "gui/tray_icon.h"
 
+#include "gui/qt_translate.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -9,7 +11,7 @@ TrayIcon::TrayIcon(TrayView& view, Commands commands, QObject* parent)
     : QObject(parent), view_(view), commands_(std::move(commands)), menu_(std::make_unique<QMenu>()) {
     menu_->setObjectName("PopupMenuWatch");
     auto item = [this](const char* name, const char* caption, std::function<void()>& command) {
-        QAction* action = menu_->addAction(caption);
+        QAction* action = menu_->addAction(QTr(caption));
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, [&command] { command(); });
     };
@@ -60,7 +62,7 @@ void TrayIcon::nextFrame() {
 }
 
 void TrayIcon::addHiddenMirror(const QString& name, const QString& caption, QAction* item) {
-    QAction* mirror = menu_->addAction(caption);
+    QAction* mirror = menu_->addAction(caption);  // never shown, so never translated
     mirror->setObjectName(name);
     mirror->setVisible(false);
     mirror->setCheckable(item->isCheckable());
