@@ -106,6 +106,7 @@ long otherThreadWakeups() {
 class NoteEngine : public jobs::Converter {
 public:
     void SetImageSettings(const engine::ImageSettings&) override {}
+    void SetRestartAfterDocuments(int) override {}
     bool EnsureHost(std::string&) override { return true; }
     bool ConvertDocument(const std::string& source, const std::string&, const std::string&, const std::string&,
                          std::string& errorText) override {

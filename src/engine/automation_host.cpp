@@ -15,6 +15,14 @@ automation::ObjectPtr AutomationHost::GetOrCreateObject(const std::string& progI
 
 bool AutomationHost::EnsureHost(bool /*visible*/, std::string& errorText) {
     errorText.clear();
+    if (host_ && createdByUs_ && restartAfter_ > 0 && documentsOpened_ >= restartAfter_) {
+        try {
+            host_->call("Quit");
+        } catch (const std::exception&) {
+            // Gone already: a fresh one is started below all the same.
+        }
+        host_.reset();
+    }
     if (host_) {
         try {
             host_->get("Version");
@@ -36,6 +44,7 @@ bool AutomationHost::StartHost(std::string& errorText) {
     errorText.clear();
     try {
         host_ = GetOrCreateObject(PresentationProgId);
+        documentsOpened_ = 0;
         return true;
     } catch (const std::exception& e) {
         errorText = translated(translate_, HostNotInstalledMessage) + " (" + e.what() + ")";

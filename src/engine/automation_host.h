@@ -35,6 +35,15 @@ public:
     /// Only asks the program this run holds: it never attaches to or starts one.
     std::optional<std::string> RunningVersion() const;
 
+    /// A host this run started is quit once it has opened this many documents, and the next
+    /// EnsureHost starts a fresh one: the office's own memory grows with every document. 0 never
+    /// restarts; a host the user started is never restarted.
+    void SetRestartAfterDocuments(int documents) { restartAfter_ = documents; }
+    int restartAfterDocuments() const { return restartAfter_; }
+    /// Counts a document handed to the current host.
+    void DocumentOpened() { ++documentsOpened_; }
+    int documentsOpened() const { return documentsOpened_; }
+
     /// The host reference; empty before the first start and after a quit.
     const automation::ObjectPtr& host() const { return host_; }
     bool createdByUs() const { return createdByUs_; }
@@ -49,6 +58,8 @@ private:
     bool createdByUs_ = false;
     bool firstStart_ = true;
     bool quitAtEnd_ = false;
+    int restartAfter_ = 0;
+    int documentsOpened_ = 0;
 };
 
 }  // namespace pictavo::engine

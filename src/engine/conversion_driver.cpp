@@ -235,6 +235,7 @@ bool ConversionDriver::openDocumentGuarded(Conversion& c) {
     // A dialog box during the open would block the call forever; the watchdog answers it.
     std::unique_ptr<OpenWatchdog> watchdog = watchdogs_.makeWatchdog();
     if (watchdog) watchdog->Arm("", "32770", PresentationProcessName, "", "button#2", 60000);
+    host_.DocumentOpened();
     try {
         ObjectPtr presentations = c.app->get("Presentations").toObject();
         c.document = presentations

@@ -75,6 +75,10 @@ void BackgroundConverter::SetImageSettings(const engine::ImageSettings& settings
     run([&] { converter_.SetImageSettings(settings); });
 }
 
+void BackgroundConverter::SetRestartAfterDocuments(int documents) {
+    run([&] { converter_.SetRestartAfterDocuments(documents); });
+}
+
 bool BackgroundConverter::EnsureHost(std::string& errorText) {
     bool ok = false;
     run([&] { ok = converter_.EnsureHost(errorText); });

@@ -33,6 +33,7 @@ public:
     BackgroundConverter& operator=(const BackgroundConverter&) = delete;
 
     void SetImageSettings(const engine::ImageSettings& settings) override;
+    void SetRestartAfterDocuments(int documents) override;
     bool EnsureHost(std::string& errorText) override;
     bool ConvertDocument(const std::string& source, const std::string& destination, const std::string& formatCode,
                          const std::string& options, std::string& errorText) override;

@@ -7,6 +7,7 @@
 #include "jobs/convert_options.h"
 #include "jobs/single_file_job.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <sys/stat.h>
@@ -50,6 +51,7 @@ bool BatchRunner::RunBatch() {
     if (formatTableFailed) return false;
     env_.log.ClearErrorList();
     prepared_ = prepareFailed_ = false;
+    sharePosition_ = 0;
     if (!prepareOnFirstFile) {
         if (!PrepareConversion(env_)) return false;
         prepared_ = true;
@@ -92,9 +94,12 @@ void BatchRunner::ConvertRow(int index) {
         search.recurse = row.folder.includeSubFolders;
         search.excludeWords = row.folder.excludeWords;
         folderCounter_ = 0;
-        int found = finder_.Find(search, [&](const std::string& file, bool& stop) {
-            ConvertFoundFile(row.path, row.destination, search.excludeWords, file, stop);
-        });
+        int found = shard.whole() ? finder_.Find(search,
+                                                 [&](const std::string& file, bool& stop) {
+                                                     ConvertFoundFile(row.path, row.destination, search.excludeWords,
+                                                                      file, stop);
+                                                 })
+                                  : convertShareOfFolder(search, row);
         if (found == 0)
             env_.log.LogError("Error, Can not convert " + row.path + FilterText(search.masks) +
                               "! Error Reason is \"can not find files\"");
@@ -102,6 +107,7 @@ void BatchRunner::ConvertRow(int index) {
     }
 
     if (paths::fileName(row.path).starts_with("~")) return;
+    if (!shard.takes(sharePosition_++)) return;
     if (!readyToConvert()) return;
     std::string destination = ResolveDestination(row.path, row.destination, extension, "", env_.destinationContext());
     env_.status.manualPanel = format("(%d/%d) Converting %s to %s", index + 1, static_cast<int>(rows.size()),
@@ -110,14 +116,36 @@ void BatchRunner::ConvertRow(int index) {
     ConvertOneFile(env_, row.path, destination, selectedCode(), BuildConvertOptions(env_.options.job));
 }
 
+bool BatchRunner::skipped(const std::string& file, const std::string& excludeWords) {
+    if (paths::fileName(file).starts_with("~")) return true;
+    return !excludeWords.empty() && finder_.MatchesExcludeWords(lowerAscii(file), lowerAscii(excludeWords));
+}
+
+/// Every machine must draw the same line through the same files, whatever order its file system
+/// lists a folder in: the files are found first, sorted by their bytes, and numbered.
+int BatchRunner::convertShareOfFolder(const FolderSearch& search, const ManualListRow& row) {
+    std::vector<std::string> files;
+    const int found = finder_.Find(search, [&](const std::string& file, bool& stop) {
+        if (env_.pump.shuttingDown()) stop = true;
+        else if (!skipped(file, search.excludeWords)) files.push_back(file);
+    });
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    bool stop = false;
+    for (const std::string& file : files) {
+        if (stop) break;
+        if (shard.takes(sharePosition_++)) ConvertFoundFile(row.path, row.destination, "", file, stop);
+    }
+    return found;
+}
+
 void BatchRunner::ConvertFoundFile(const std::string& root, const DestinationChoice& rule,
                                    const std::string& excludeWords, const std::string& file, bool& stop) {
     if (env_.pump.shuttingDown()) {
         stop = true;
         return;
     }
-    if (paths::fileName(file).starts_with("~")) return;
-    if (!excludeWords.empty() && finder_.MatchesExcludeWords(lowerAscii(file), lowerAscii(excludeWords))) return;
+    if (skipped(file, excludeWords)) return;
     ++folderCounter_;
     if (stopRequested) {
         if (env_.prompt.askYesNo("Confirm", "Do you want to stop this conversion?", true)) {

@@ -2,6 +2,7 @@
 
 #include "jobs/job_environment.h"
 #include "jobs/manual_list.h"
+#include "jobs/shard.h"
 
 #include <functional>
 #include <string>
@@ -45,9 +46,14 @@ public:
     /// Start the presentation program only for the first file to convert, so that a batch that
     /// finds nothing starts none (the command line); the "Convert" command starts it at once.
     bool prepareOnFirstFile = false;
+    /// The share of the batch's files this run converts; the others are left to other machines.
+    Shard shard;
     bool running() const { return running_; }
 
 private:
+    /// Office lock files and files the exclude words name are never converted.
+    bool skipped(const std::string& file, const std::string& excludeWords);
+    int convertShareOfFolder(const FolderSearch& search, const ManualListRow& row);
     void ConvertFoundFile(const std::string& root, const DestinationChoice& rule, const std::string& excludeWords,
                           const std::string& file, bool& stop);
     /// False when the batch must end: the program is shutting down or could not be prepared.
@@ -59,6 +65,8 @@ private:
     ManualList& list_;
     FileFinder& finder_;
     int folderCounter_ = 0;
+    /// Place of the next file in the batch's sorted files, counted for the shard.
+    long long sharePosition_ = 0;
     bool running_ = false;
     bool prepared_ = false;
     bool prepareFailed_ = false;

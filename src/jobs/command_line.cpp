@@ -6,6 +6,7 @@
 #include "common/strict_int.h"
 
 #include <exception>
+#include <optional>
 #include <sys/stat.h>
 
 namespace pictavo::jobs {
@@ -73,13 +74,21 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
     bool haveSource = false;
     JobOptions& job = env.options.job;
 
-    for (const std::string& argument : arguments) {
+    std::optional<std::string> shardValue;
+
+    for (size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
         if (isStartupSwitch(argument)) continue;
         // Names are matched in any letter case; values keep theirs, since file names and passwords do.
         const std::string name = lowerAscii(argument);
         auto value = [&](std::string_view prefix) { return argument.substr(prefix.size()); };
         int number = 0;
-        if (name.starts_with("/f:")) {
+        if (name == "--shard") {
+            // The value is the next argument; a missing one is checked with the others below.
+            shardValue = at + 1 < arguments.size() ? arguments[++at] : std::string();
+        } else if (name.starts_with("--shard=")) {
+            shardValue = value("--shard=");
+        } else if (name.starts_with("/f:")) {
             if (!SelectFormatByCode(env, value("/f:"))) {
                 env.log.LogError("Error, Can not get Destination File Format!");
                 return;
@@ -132,6 +141,15 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
 
     // Each failure below counts in the exit code and ends the run before anything is converted or
     // deleted, and before the presentation program is started.
+    if (shardValue) {
+        std::string error;
+        auto shard = ParseShard(*shardValue, services.environment, error);
+        if (!shard) {
+            env.log.LogError(error);
+            return;
+        }
+        runner.shard = *shard;
+    }
     if (!excludeWordsFile.empty()) {
         try {
             excludeWords = services.readExcludeWordsFile(excludeWordsFile);

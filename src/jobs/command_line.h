@@ -3,6 +3,7 @@
 #include "jobs/batch_runner.h"
 #include "jobs/job_environment.h"
 #include "jobs/manual_list.h"
+#include "jobs/shard.h"
 
 #include <functional>
 #include <string>
@@ -30,6 +31,8 @@ struct CommandLineServices {
     std::function<void()> openHelp;
     /// Reads the exclude-words file whole, without its byte-order mark; throws std::exception.
     std::function<std::string(const std::string& path)> readExcludeWordsFile;
+    /// The process environment, read by "--shard auto".
+    EnvironmentLookup environment;
 };
 
 /// Sets the options from the switches, adds the one folder row and runs the batch.

@@ -12,6 +12,9 @@ class Converter {
 public:
     virtual ~Converter() = default;
     virtual void SetImageSettings(const engine::ImageSettings& settings) = 0;
+    /// Every office this run starts is quit and started afresh after this many documents, which
+    /// bounds its own growth; 0 never restarts one.
+    virtual void SetRestartAfterDocuments(int documents) = 0;
     /// Makes sure the presentation program runs; false with the error text when it cannot.
     virtual bool EnsureHost(std::string& errorText) = 0;
     /// Converts one document; the error text is empty exactly on success. May throw std::exception.

@@ -13,6 +13,7 @@ public:
         : driver_(registry, pump, prompt) {}
 
     void SetImageSettings(const engine::ImageSettings& settings) override { driver_.SetImageSettings(settings); }
+    void SetRestartAfterDocuments(int documents) override { driver_.host().SetRestartAfterDocuments(documents); }
     bool EnsureHost(std::string& errorText) override { return driver_.EnsureHost(false, errorText); }
     bool ConvertDocument(const std::string& source, const std::string& destination, const std::string& formatCode,
                          const std::string& options, std::string& errorText) override {

@@ -53,6 +53,8 @@ struct OptionState {
     MenuFlags flags;
     /// The checked interface language; empty when none is checked.
     std::string language;
+    /// Each office this program starts is quit and started afresh after this many documents; 0 never.
+    int restartOfficeAfterDocuments = 200;
 };
 
 }  // namespace pictavo::jobs

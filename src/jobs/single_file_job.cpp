@@ -53,6 +53,7 @@ engine::ImageSettings imageSettingsFor(const ImageOptions& image) {
 
 bool PrepareConversion(JobEnvironment& env) {
     env.converter.SetImageSettings(imageSettingsFor(env.options.image));
+    env.converter.SetRestartAfterDocuments(env.options.restartOfficeAfterDocuments);
     env.pump.processPendingMessages();
     std::string errorText;
     if (!env.converter.EnsureHost(errorText)) {

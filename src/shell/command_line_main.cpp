@@ -64,6 +64,12 @@ Switches (names in any letter case; a value is the rest of its argument):
   /t:N /sr:N /prf:N /prt:N   text delimiter, sheet, first and last page (carried for converters)
   /h             accepted; no window is shown anyway
   /?             open the help file's FAQ section (its path is printed without a desktop)
+  --shard K/N    convert only share K (1 to N) of N: file number i of the sorted list of
+                 found files belongs to share (i mod N) + 1, so N machines running the
+                 same command on the same folder convert every file exactly once
+  --shard auto   the share of a Kubernetes Indexed Job (JOB_COMPLETION_INDEX, 0-based,
+                 with JOB_COMPLETIONS set in the manifest) or of a Slurm job array
+                 (SLURM_ARRAY_TASK_ID with SLURM_ARRAY_TASK_COUNT)
   --help         this text        --version   the program's version
 
 Without SOURCE, pictavo opens its desktop window (this needs a display).

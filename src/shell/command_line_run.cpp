@@ -36,9 +36,8 @@ int runCommandLineProgram(const std::vector<std::string>& arguments, RunParts& p
     Settings settings(parts.stateFolder + SettingsFileName, env, Autostart(parts.autostartEntry, parts.executable));
     settings.LoadSettings();
 
-    jobs::CommandLineServices services{parts.openHelp, [](const std::string& path) {
-                                           return readTextFileSkippingBom(path);
-                                       }};
+    jobs::CommandLineServices services{
+        parts.openHelp, [](const std::string& path) { return readTextFileSkippingBom(path); }, parts.environment};
     jobs::RunCommandLine(arguments, env, list, runner, services);
     if (parts.pump.shuttingDown())
         core.log.LogError("Error, the run was interrupted; the files not converted yet are left as they are");

@@ -5,6 +5,7 @@
 #include "jobs/batch_runner.h"
 #include "jobs/conversion_log.h"
 #include "jobs/job_environment.h"
+#include "jobs/shard.h"
 
 #include <functional>
 #include <string>
@@ -30,6 +31,8 @@ struct RunParts {
     /// The autostart entry and the executable it starts.
     std::string autostartEntry;
     std::string executable;
+    /// The environment "--shard auto" reads.
+    jobs::EnvironmentLookup environment = jobs::ProcessEnvironment;
 };
 
 /// Highest exit code a process can report; more errors than this still read as failure.

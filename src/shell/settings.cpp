@@ -19,6 +19,7 @@ constexpr const char* HeightPercentKey = "Jpeg Height Is Precent";
 constexpr const char* KeepAspectKey = "Jpeg Keep Aspect Ratio";
 constexpr const char* QualityKey = "Jpeg Compression Quality";
 constexpr const char* CatchUpKey = "Convert Existing Files When Watch Starts";
+constexpr const char* RestartOfficeKey = "Restart Office After Documents";
 
 constexpr Flag AllFlags[] = {Flag::AutoRunAtStartup,           Flag::AutoStartWatchWhenRun,
                              Flag::MinimizedTrayIcon,          Flag::AutoCheckUpdateInformation,
@@ -124,6 +125,10 @@ void Settings::LoadSettings() {
             setCompressionQuality(ini_.readInteger(SettingsSection, QualityKey, image.compressionQuality));
             env_.options.flags.convertExistingFilesOnWatchStart =
                 ini_.readBool(SettingsSection, CatchUpKey, env_.options.flags.convertExistingFilesOnWatchStart);
+            // Like the catch-up key: read when present, never written by a first run. A negative
+            // count is no count; the office then keeps its default bound.
+            if (int documents = ini_.readInteger(SettingsSection, RestartOfficeKey, -1); documents >= 0)
+                env_.options.restartOfficeAfterDocuments = documents;
         } else {
             const auto& o = env_.options;
             auto flag = [](bool b) { return std::string(b ? "1" : "0"); };

@@ -141,6 +141,58 @@ TEST_F(AutomationHostTest, RunningVersionAsksOnlyTheProgramThisRunHolds) {
     EXPECT_EQ(program->automationStarts(), 0);
 }
 
+/// Documents handed to the host, each after the EnsureHost that every conversion makes.
+void convertDocuments(AutomationHost& host, int documents) {
+    std::string error;
+    for (int i = 0; i < documents; ++i) {
+        ASSERT_TRUE(host.EnsureHost(false, error)) << error;
+        host.DocumentOpened();
+    }
+}
+
+TEST_F(AutomationHostTest, AnOfficeWeStartedIsQuitAndStartedAfreshAfterItsDocuments) {
+    struct Case {
+        int restartAfter;
+        bool startedByUser;
+        int documents;
+        int automationStarts;
+        int quits;
+    };
+    const Case cases[] = {
+        {2, false, 5, 3, 2},   // documents 1-2, 3-4 and 5 each in an office of their own
+        {1, false, 3, 3, 2},
+        {2, false, 4, 2, 1},   // the second office has done its two but nothing asks for a third
+        {0, false, 7, 1, 0},   // never
+        {1, true, 3, 0, 0},    // the user's office is never quit
+    };
+    for (const Case& c : cases) {
+        auto fresh = FakePresentationProgram::make();
+        automation::ServerRegistry own;
+        fresh->registerIn(own);
+        if (c.startedByUser) fresh->startByUser();
+        AutomationHost counted{own};
+        counted.SetRestartAfterDocuments(c.restartAfter);
+        convertDocuments(counted, c.documents);
+        EXPECT_EQ(fresh->automationStarts(), c.automationStarts) << c.restartAfter << "/" << c.documents;
+        EXPECT_EQ(fresh->countCalls("Application.Quit"), c.quits) << c.restartAfter << "/" << c.documents;
+        EXPECT_TRUE(fresh->running());
+        EXPECT_EQ(counted.quitAtEnd(), !c.startedByUser) << "a restart does not change what happens at the end";
+    }
+}
+
+TEST_F(AutomationHostTest, AReplacedOfficeCountsItsDocumentsFromNought) {
+    host.SetRestartAfterDocuments(3);
+    convertDocuments(host, 2);
+    program->closeByUser();
+    // The office started in place of the closed one has opened nothing yet.
+    convertDocuments(host, 3);
+    EXPECT_EQ(program->automationStarts(), 2);
+    EXPECT_EQ(program->countCalls("Application.Quit"), 0);
+    convertDocuments(host, 1);
+    EXPECT_EQ(program->automationStarts(), 3);
+    EXPECT_EQ(program->countCalls("Application.Quit"), 1);
+}
+
 TEST_F(AutomationHostTest, TranslatesTheStartFailure) {
     program->setInstalled(false);
     AutomationHost translated{registry, [](const std::string& s) { return "[" + s + "]"; }};

@@ -156,6 +156,18 @@ TEST_F(ConversionDriverTest, HostClosedBetweenTwoConversionsIsStartedAgain) {
     EXPECT_TRUE(driver().host().quitAtEnd());
 }
 
+TEST_F(ConversionDriverTest, EveryOpenCountsTowardsTheRestartOfTheOffice) {
+    driver().host().SetRestartAfterDocuments(2);
+    // A document the office refuses has been loaded into it all the same.
+    EXPECT_FALSE(convert(doc("bad.ppt", "open-error=Damaged.\n"), out + "bad.jpg"));
+    ASSERT_TRUE(convert(doc("deck.ppt"), out + "a.jpg")) << error;
+    EXPECT_EQ(program->automationStarts(), 1);
+    ASSERT_TRUE(convert(doc("deck.ppt"), out + "b.jpg")) << error;
+    EXPECT_EQ(program->automationStarts(), 2);
+    EXPECT_EQ(program->countCalls("Application.Quit"), 1);
+    EXPECT_EQ(images.destinations.size(), 2u);
+}
+
 TEST_F(ConversionDriverTest, AttachedHostIsReusedAndOnlyShownAtRelease) {
     program->startByUser();
     ASSERT_TRUE(convert(doc("deck.ppt"), out + "deck.jpg")) << error;

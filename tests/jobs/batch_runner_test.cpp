@@ -132,6 +132,75 @@ TEST_F(BatchTest, FolderWithoutMatchesLogsCanNotFindFiles) {
     (void)folder;
 }
 
+/// The real finder, reporting a search's files in an order of its own, as the file system of
+/// another machine may list one folder.
+class ReorderingFinder : public FileFinder {
+public:
+    ReorderingFinder(FileFinder& real, int turn) : real_(real), turn_(turn) {}
+    int Find(const FolderSearch& search, const std::function<void(const std::string&, bool&)>& found) override {
+        std::vector<std::string> files;
+        const int count = real_.Find(search, [&](const std::string& file, bool&) { files.push_back(file); });
+        if (turn_ % 2) std::reverse(files.begin(), files.end());
+        if (!files.empty()) std::rotate(files.begin(), files.begin() + turn_ % files.size(), files.end());
+        bool stop = false;
+        for (const auto& file : files) {
+            found(file, stop);
+            if (stop) break;
+        }
+        return count;
+    }
+    bool MatchesExcludeWords(const std::string& text, const std::string& words) override {
+        return real_.MatchesExcludeWords(text, words);
+    }
+
+private:
+    FileFinder& real_;
+    int turn_;
+};
+
+TEST_F(BatchTest, ShardsConvertEveryFileOnceWhateverOrderTheirMachinesListFoldersIn) {
+    for (const char* name : {"in/b.ppt", "in/A.ppt", "in/c.ppt", "in/g.ppt", "in/sub/d.ppt", "in/sub/e.ppt",
+                             "in/sub/h.ppt", "in/~$b.ppt", "in/old-f.ppt"})
+        work.file(name);
+    list.AddManualRow(true, work.path() + "in", {true, {"*.ppt"}, "old-"}, {});
+    const std::string in = work.path() + "in/";
+    // Numbered in byte order after the lock file and the excluded file are left out.
+    const std::vector<std::vector<std::string>> shares = {
+        {in + "A.ppt", in + "g.ppt", in + "sub/h.ppt"},
+        {in + "b.ppt", in + "sub/d.ppt"},
+        {in + "c.ppt", in + "sub/e.ppt"},
+    };
+    for (int k = 0; k < 3; ++k) {
+        engine.calls.clear();
+        ReorderingFinder finder(this->finder, k);
+        BatchRunner machine(env, list, finder);
+        machine.shard = Shard{k, 3};
+        EXPECT_TRUE(machine.RunBatch());
+        EXPECT_EQ(sources(), shares[static_cast<size_t>(k)]) << "share " << k + 1;
+        EXPECT_TRUE(log.ErrorList().empty());
+    }
+}
+
+TEST_F(BatchTest, AShareWithoutFilesSucceedsWithoutTheProgram) {
+    work.file("in/a.ppt");
+    work.file("in/b.ppt");
+    work.folder("empty");
+    list.AddManualRow(true, work.path() + "in", {false, {"*.ppt"}, ""}, {});
+    runner.prepareOnFirstFile = true;
+    runner.shard = Shard{2, 3};
+    EXPECT_TRUE(runner.RunBatch());
+    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_EQ(engine.ensureCalls, 0);
+    EXPECT_TRUE(log.ErrorList().empty());
+
+    // A folder that holds nothing to share is still the error it is without shards.
+    list.AddManualRow(true, work.path() + "empty", {false, {"*.ppt"}, ""}, {});
+    EXPECT_TRUE(runner.RunBatch());
+    EXPECT_EQ(log.ErrorList(), std::vector<std::string>{"Error, Can not convert " + work.path() +
+                                                        "empty*.ppt! Error Reason is \"can not find files\""});
+    EXPECT_EQ(engine.ensureCalls, 0);
+}
+
 TEST_F(BatchTest, HostNotAvailableStopsBeforeAnyRow) {
     engine.hostAvailable = false;
     list.AddManualRow(true, work.file("a.ppt"), {}, {});

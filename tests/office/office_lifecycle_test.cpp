@@ -245,6 +245,38 @@ TEST(OfficeLifecycle, TheEngineReplacesAKilledOfficeAndQuitsTheOneItStarted) {
     EXPECT_FALSE(running(second));
 }
 
+TEST(OfficeLifecycle, TheEngineQuitsItsOfficeAfterItsDocumentsAndGoesOnInAFreshOne) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    auto server = std::make_shared<office::ImpressServer>(privateOfficeSettings(dir.path()));
+    automation::ServerRegistry registry;
+    registry.add(engine::PresentationProgId, server);
+    FakeMessagePump pump;
+    FakeUserPrompt prompt;
+    FakeImageOutput images;
+    engine::DriverParts parts;
+    parts.images = &images;
+    engine::ConversionDriver engine(registry, pump, prompt, parts);
+    engine.host().SetRestartAfterDocuments(2);
+    const std::string deck = fixturesDir() + "poi-sampleshow.ppt";
+    dir.folder("out");
+
+    std::string error;
+    for (const char* name : {"one", "two"})
+        ASSERT_TRUE(engine.ConvertDocument(deck, dir.path() + "out/" + name + ".bmp", "19", "", error)) << error;
+    const int first = server->lastStartedProcess();
+    ASSERT_TRUE(engine.ConvertDocument(deck, dir.path() + "out/three.bmp", "19", "", error)) << error;
+    EXPECT_EQ(slidePictures(dir.path() + "out/three").size(), 2u);
+    const int second = server->lastStartedProcess();
+    EXPECT_NE(second, first);
+    // Quit, not abandoned: the first office has ended and is reaped.
+    EXPECT_TRUE(reaped(first));
+    EXPECT_FALSE(running(first));
+
+    engine.ReleaseHost();
+    EXPECT_TRUE(reaped(second));
+}
+
 TEST(OfficeLifecycle, AnOfficeThatStopsAnsweringIsStoppedAndReplaced) {
     TempDir dir;
     auto settings = privateOfficeSettings(dir.path());

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -36,6 +38,7 @@ TEST_F(CommandLineRun, ConvertsAFileWithTheStoredDefaults) {
     EXPECT_EQ(engine.calls[0].formatCode, "17");
     EXPECT_EQ(engine.calls[0].options, "\r\ntextdelimit=-1\r\n\r\n");
     EXPECT_EQ(engine.releaseCalls, 1);
+    EXPECT_EQ(engine.restartAfterDocuments, 200);
     EXPECT_TRUE(fs::exists(state.path() + "set.ini"));
     EXPECT_NE(readFile(state.path() + "13.log").find("successfully convert " + deck), std::string::npos);
 }
@@ -77,9 +80,10 @@ TEST_F(CommandLineRun, FormatSwitchValues) {
 
 TEST_F(CommandLineRun, StoredFormatIsTheDefaultAndAnUnknownOneCounts) {
     std::string deck = work.file("deck.ppt");
-    state.file("set.ini", "[Veltrana\\Pictavo]\r\nManual Destination File Format=16\r\n");
+    state.file("set.ini", "[Veltrana\\Pictavo]\r\nManual Destination File Format=16\r\nRestart Office After Documents=7\r\n");
     EXPECT_EQ(run({deck}), 0);
     EXPECT_EQ(engine.calls.at(0).destination, work.path() + "deck.gif");
+    EXPECT_EQ(engine.restartAfterDocuments, 7);
 
     state.file("set.ini", "[Veltrana\\Pictavo]\r\nManual Destination File Format=99\r\n");
     // The batch empties the error list, so the stored format's error does not count in the exit code.
@@ -181,6 +185,49 @@ TEST_F(CommandLineRun, AMissingSourceIsAnErrorAndStartsNoOffice) {
     work.folder("empty");
     EXPECT_EQ(run({work.path() + "empty/"}), 1);
     EXPECT_EQ(engine.ensureCalls, 0);
+}
+
+TEST_F(CommandLineRun, ShardConvertsItsShareAndABadOneConvertsNothing) {
+    for (const char* name : {"a.ppt", "b.ppt", "c.ppt", "d.ppt"}) work.file(std::string("in/") + name);
+    const std::string in = work.path() + "in/";
+    using Environment = std::map<std::string, std::string>;
+    struct Case {
+        std::vector<std::string> arguments;
+        Environment environment;
+        std::vector<std::string> converted;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--shard", "2/3", in}, {}, {in + "b.ppt"}, ""},
+        {{in, "--SHARD=1/3"}, {}, {in + "a.ppt", in + "d.ppt"}, ""},
+        {{"--shard", "1/1", in}, {}, {in + "a.ppt", in + "b.ppt", in + "c.ppt", in + "d.ppt"}, ""},
+        {{"--shard", "auto", in}, {{"JOB_COMPLETION_INDEX", "0"}, {"JOB_COMPLETIONS", "2"}}, {in + "a.ppt", in + "c.ppt"}, ""},
+        {{"--shard", "auto", in},
+         {{"SLURM_ARRAY_TASK_ID", "3"}, {"SLURM_ARRAY_TASK_COUNT", "2"}, {"SLURM_ARRAY_TASK_MIN", "2"},
+          {"SLURM_ARRAY_TASK_MAX", "3"}},
+         {in + "b.ppt", in + "d.ppt"}, ""},
+        // Five shares of four files: the fifth has nothing to do, which is no error.
+        {{"--shard", "5/5", in}, {}, {}, ""},
+        {{"--shard", "4/3", in}, {}, {}, "Error, --shard \"4/3\" is not K/N with whole numbers 1 <= K <= N, nor auto"},
+        {{in, "--shard"}, {}, {}, "Error, --shard needs a value: K/N with whole numbers 1 <= K <= N, or auto"},
+        {{"--shard", "auto", in}, {{"JOB_COMPLETION_INDEX", "2"}}, {},
+         "Error, --shard auto: JOB_COMPLETION_INDEX is set but JOB_COMPLETIONS is not; set it in the Job's manifest "
+         "to the number of completions"},
+    };
+    for (const Case& c : cases) {
+        engine.calls.clear();
+        engine.ensureCalls = 0;
+        parts.environment = [&c](const std::string& name) -> std::optional<std::string> {
+            auto it = c.environment.find(name);
+            return it == c.environment.end() ? std::nullopt : std::optional<std::string>(it->second);
+        };
+        const std::string described = c.arguments[0] + " " + c.arguments[1];
+        EXPECT_EQ(run(c.arguments), c.error.empty() ? 0 : 1) << described;
+        EXPECT_EQ(sources(), c.converted) << described;
+        if (!c.error.empty()) EXPECT_EQ(errorLog(), c.error + "\r\n") << described;
+        // Nothing to convert starts no office.
+        EXPECT_EQ(engine.ensureCalls, c.converted.empty() ? 0 : 1) << described;
+    }
 }
 
 TEST_F(CommandLineRun, HelpConvertsNothing) {

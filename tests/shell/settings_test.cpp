@@ -57,6 +57,24 @@ TEST_F(SettingsTest, CatchUpAtWatchStartIsItsOwnKeyReadBeforeTheWatchesStart) {
     EXPECT_NE(readFile(iniPath).find("Convert Existing Files When Watch Starts=0\r\n"), std::string::npos);
 }
 
+TEST_F(SettingsTest, OfficeRestartCountIsItsOwnKeyAndANegativeOneKeepsTheDefault) {
+    struct Case {
+        const char* stored;
+        int documents;
+    };
+    const Case cases[] = {{"50", 50}, {"0", 0}, {"0x20", 32}, {"-3", 200}, {"many", 200}, {nullptr, 200}};
+    for (const Case& c : cases) {
+        jobs::OptionState fresh;
+        jobs::JobEnvironment freshEnv{fresh, formats, log, engine, pump, prompt, clock, {}, {}, {}};
+        std::string ini = "[Veltrana\\Pictavo]\r\nCreate Log File=1\r\n";
+        if (c.stored) ini += std::string("Restart Office After Documents=") + c.stored + "\r\n";
+        state.file("set.ini", ini);
+        Settings loaded{iniPath, freshEnv, Autostart(entryPath, "/opt/pictavo/bin/pictavo")};
+        loaded.LoadSettings();
+        EXPECT_EQ(fresh.restartOfficeAfterDocuments, c.documents) << (c.stored ? c.stored : "absent");
+    }
+}
+
 TEST_F(SettingsTest, StoredValuesAreRestored) {
     state.file("set.ini",
                "[veltrana\\pictavo]\r\nmanual destination file format=19\r\nJpeg Width Is Precent=0\r\n"

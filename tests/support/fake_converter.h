@@ -24,6 +24,7 @@ public:
     };
 
     void SetImageSettings(const engine::ImageSettings& settings) override { image = settings; ++imageHandOvers; }
+    void SetRestartAfterDocuments(int documents) override { restartAfterDocuments = documents; }
     bool EnsureHost(std::string& errorText) override {
         ++ensureCalls;
         if (!hostAvailable) {
@@ -65,6 +66,7 @@ public:
     std::vector<Call> calls;
     engine::ImageSettings image;
     int imageHandOvers = 0;
+    int restartAfterDocuments = -1;
     int ensureCalls = 0;
     int releaseCalls = 0;
     bool hostAvailable = true;
