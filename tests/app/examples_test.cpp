@@ -39,14 +39,14 @@ struct SharedFolder {
     }
 };
 
-struct Run {
+struct Machine {
     pid_t pid = -1;
     std::string out;
 };
 
 /// Starts one machine's command with the scheduler's variables; output goes to outFile.
-Run start(const std::vector<std::string>& argv, const Environment& environment, const std::string& outFile) {
-    Run run{-1, outFile};
+Machine start(const std::vector<std::string>& argv, const Environment& environment, const std::string& outFile) {
+    Machine run{-1, outFile};
     run.pid = fork();
     if (run.pid == 0) {
         // Nothing of a real scheduler around the test may leak into the machines it plays.
@@ -67,7 +67,7 @@ Run start(const std::vector<std::string>& argv, const Environment& environment, 
     return run;
 }
 
-int finish(const Run& run) {
+int finish(const Machine& run) {
     int status = 0;
     waitpid(run.pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -100,7 +100,7 @@ void expectEachDeckOnce(const SharedFolder& shared, const std::vector<std::vecto
 TEST(Examples, TheSlurmArrayScriptConvertsEveryDeckOnceOverThreeTasks) {
     SharedFolder shared;
     const std::string dest = shared.root.path() + "pictures";
-    std::vector<Run> runs;
+    std::vector<Machine> runs;
     for (int task = 0; task < 3; ++task) {
         // What Slurm sets for "--array=4-6", whose ids do not start at 0.
         const Environment slurm{{"SLURM_ARRAY_TASK_ID", std::to_string(4 + task)},
@@ -116,7 +116,7 @@ TEST(Examples, TheSlurmArrayScriptConvertsEveryDeckOnceOverThreeTasks) {
                              shared.root.path() + "task" + std::to_string(task) + ".out"));
     }
     std::vector<std::vector<std::string>> shares;
-    for (const Run& run : runs) {
+    for (const Machine& run : runs) {
         EXPECT_EQ(finish(run), 0) << readFile(run.out);
         shares.push_back(converted(readFile(run.out)));
     }
@@ -141,11 +141,11 @@ Manifest readManifest(const std::string& path) {
     if (std::regex_search(text, m, std::regex(R"(\n  completions: (\d+))"))) manifest.completions = std::stoi(m[1]);
     if (std::regex_search(text, m, std::regex(R"(command: \[(.*)\])"))) {
         const std::string list = m[1];
-        const std::regex item(R"("([^"]*)\")");
+        const std::regex item(R"re("([^"]*)")re");
         for (auto it = std::sregex_iterator(list.begin(), list.end(), item); it != std::sregex_iterator(); ++it)
             manifest.command.push_back((*it)[1]);
     }
-    const std::regex variable(R"(- \{name: (\w+), value: "([^"]*)"\})");
+    const std::regex variable(R"re(- \{name: (\w+), value: "([^"]*)"\})re");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), variable); it != std::sregex_iterator(); ++it)
         manifest.environment[(*it)[1]] = (*it)[2];
     return manifest;
@@ -160,7 +160,7 @@ TEST(Examples, TheKubernetesIndexedJobConvertsEveryDeckOnceOverItsPods) {
     EXPECT_EQ(manifest.environment.at("JOB_COMPLETIONS"), std::to_string(manifest.completions));
 
     SharedFolder shared;
-    std::vector<Run> runs;
+    std::vector<Machine> runs;
     for (int index = 0; index < manifest.completions; ++index) {
         // The volume "data" is the shared folder; "state" is each pod's own.
         const std::string state = shared.root.folder("pod" + std::to_string(index));
@@ -177,7 +177,7 @@ TEST(Examples, TheKubernetesIndexedJobConvertsEveryDeckOnceOverItsPods) {
         runs.push_back(start(argv, pod, state + "/pod.out"));
     }
     std::vector<std::vector<std::string>> shares;
-    for (const Run& run : runs) {
+    for (const Machine& run : runs) {
         EXPECT_EQ(finish(run), 0) << readFile(run.out);
         shares.push_back(converted(readFile(run.out)));
     }

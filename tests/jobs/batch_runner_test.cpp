@@ -172,8 +172,8 @@ TEST_F(BatchTest, ShardsConvertEveryFileOnceWhateverOrderTheirMachinesListFolder
     };
     for (int k = 0; k < 3; ++k) {
         engine.calls.clear();
-        ReorderingFinder finder(this->finder, k);
-        BatchRunner machine(env, list, finder);
+        ReorderingFinder listing(finder, k);
+        BatchRunner machine(env, list, listing);
         machine.shard = Shard{k, 3};
         EXPECT_TRUE(machine.RunBatch());
         EXPECT_EQ(sources(), shares[static_cast<size_t>(k)]) << "share " << k + 1;

@@ -43,9 +43,9 @@ TEST(Shard, KOfNCountsFromOne) {
     for (const Case& c : cases) {
         std::string error;
         EXPECT_EQ(ParseShard(c.value, environmentOf({}), error), c.shard) << c.value;
-        if (c.shard) EXPECT_EQ(error, "") << c.value;
-        else EXPECT_EQ(error, std::string("Error, --shard \"") + c.value +
-                                  "\" is not K/N with whole numbers 1 <= K <= N, nor auto");
+        const std::string expected =
+            c.shard ? "" : std::string("Error, --shard \"") + c.value + "\" is not K/N with whole numbers 1 <= K <= N, nor auto";
+        EXPECT_EQ(error, expected) << c.value;
     }
     std::string error;
     EXPECT_EQ(ParseShard("", environmentOf({}), error), std::nullopt);
@@ -97,9 +97,12 @@ TEST(Shard, AutoReadsTheIndexOfAKubernetesIndexedJobOrASlurmArray) {
         std::string described;
         for (const auto& [name, value] : c.environment) described += name + "=" + value + " ";
         EXPECT_EQ(ParseShard("auto", environmentOf(c.environment), error), c.shard) << described;
-        if (c.shard) EXPECT_EQ(error, "") << described;
-        else EXPECT_THAT(error, HasSubstr(c.error)) << described;
-        if (!c.shard) EXPECT_EQ(error.rfind("Error, --shard", 0), 0u) << error;
+        if (c.shard) {
+            EXPECT_EQ(error, "") << described;
+        } else {
+            EXPECT_THAT(error, HasSubstr(c.error)) << described;
+            EXPECT_EQ(error.rfind("Error, --shard", 0), 0u) << error;
+        }
     }
 }
 

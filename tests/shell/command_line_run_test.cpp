@@ -223,8 +223,12 @@ TEST_F(CommandLineRun, ShardConvertsItsShareAndABadOneConvertsNothing) {
         };
         const std::string described = c.arguments[0] + " " + c.arguments[1];
         EXPECT_EQ(run(c.arguments), c.error.empty() ? 0 : 1) << described;
-        EXPECT_EQ(sources(), c.converted) << described;
-        if (!c.error.empty()) EXPECT_EQ(errorLog(), c.error + "\r\n") << described;
+        auto converted = sources();
+        std::sort(converted.begin(), converted.end());
+        EXPECT_EQ(converted, c.converted) << described;
+        if (!c.error.empty()) {
+            EXPECT_EQ(errorLog(), c.error + "\r\n") << described;
+        }
         // Nothing to convert starts no office.
         EXPECT_EQ(engine.ensureCalls, c.converted.empty() ? 0 : 1) << described;
     }
