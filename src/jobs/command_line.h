@@ -32,7 +32,7 @@ struct CommandLineServices {
     /// Reads the exclude-words file whole, without its byte-order mark; throws std::exception.
     std::function<std::string(const std::string& path)> readExcludeWordsFile;
     /// The process environment, read by "--shard auto".
-    EnvironmentLookup environment;
+    common::EnvironmentLookup environment;
 };
 
 /// Sets the options from the switches, adds the one folder row and runs the batch.

@@ -1,8 +1,7 @@
 #include "jobs/shard.h"
 
 #include "common/ascii_case.h"
-
-#include <cstdlib>
+#include "engine/message_text.h"
 
 namespace pictavo::jobs {
 
@@ -19,23 +18,24 @@ std::optional<long long> wholeNumber(const std::string& text) {
     return value;
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+using engine::fillText;
+using common::Tr;
 
 struct Reader {
-    const EnvironmentLookup& environment;
+    const common::EnvironmentLookup& environment;
     std::string& error;
 
-    bool has(const char* name) const { return environment && environment(name).has_value(); }
+    bool has(const char* name) const { return environment && environment(name) != nullptr; }
     /// The variable as a whole number; false with the error set when it is missing or not one.
     bool number(const char* name, long long& value) const {
-        auto text = environment(name);
+        const char* text = environment ? environment(name) : nullptr;
         if (!text) {
-            error = std::string("Error, --shard auto: ") + name + " is not set";
+            error = fillText(Tr("Error, --shard auto: %s is not set"), {name});
             return false;
         }
-        auto parsed = wholeNumber(*text);
+        auto parsed = wholeNumber(text);
         if (!parsed) {
-            error = std::string("Error, --shard auto: ") + name + " " + quoted(*text) + " is not a whole number";
+            error = fillText(Tr("Error, --shard auto: %s \"%s\" is not a whole number"), {name, text});
             return false;
         }
         value = *parsed;
@@ -57,14 +57,14 @@ std::optional<Shard> fromKubernetes(const Reader& read) {
     if (!read.number("JOB_COMPLETION_INDEX", index)) return std::nullopt;
     if (!read.has("JOB_COMPLETIONS")) {
         // Kubernetes exports the index only; the manifest has to pass the count on.
-        read.error = "Error, --shard auto: JOB_COMPLETION_INDEX is set but JOB_COMPLETIONS is not; set it in the "
-                     "Job's manifest to the number of completions";
+        read.error = Tr("Error, --shard auto: JOB_COMPLETION_INDEX is set but JOB_COMPLETIONS is not; set it in "
+                        "the Job's manifest to the number of completions");
         return std::nullopt;
     }
     if (!read.number("JOB_COMPLETIONS", count)) return std::nullopt;
     if (count < 1 || index >= count) {
-        read.error = "Error, --shard auto: JOB_COMPLETION_INDEX " + std::to_string(index) +
-                     " is not below JOB_COMPLETIONS " + std::to_string(count);
+        read.error = fillText(Tr("Error, --shard auto: JOB_COMPLETION_INDEX %d is not below JOB_COMPLETIONS %d"),
+                              {std::to_string(index), std::to_string(count)});
         return std::nullopt;
     }
     return make(index, count);
@@ -80,10 +80,10 @@ std::optional<Shard> fromSlurm(const Reader& read) {
     // Task ids such as "--array=1,4,9" are no even range: their place in the array cannot be told.
     const bool even = count >= 1 && step >= 1 && last == first + (count - 1) * step;
     if (!even || id < first || (id - first) % step != 0 || (id - first) / step >= count) {
-        read.error = "Error, --shard auto: SLURM_ARRAY_TASK_ID " + std::to_string(id) + " is not one of " +
-                     std::to_string(count) + " task ids from " + std::to_string(first) + " in steps of " +
-                     std::to_string(step) + (read.has("SLURM_ARRAY_TASK_MAX") ? " to " + std::to_string(last) : "") +
-                     "; give the share as --shard K/N";
+        read.error = fillText(Tr("Error, --shard auto: SLURM_ARRAY_TASK_ID %d is not one of %d task ids from %d to "
+                                 "%d in steps of %d; give the share as --shard K/N"),
+                              {std::to_string(id), std::to_string(count), std::to_string(first),
+                               std::to_string(last), std::to_string(step)});
         return std::nullopt;
     }
     return make((id - first) / step, count);
@@ -91,23 +91,19 @@ std::optional<Shard> fromSlurm(const Reader& read) {
 
 }  // namespace
 
-std::optional<std::string> ProcessEnvironment(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
-std::optional<Shard> ParseShard(const std::string& value, const EnvironmentLookup& environment, std::string& error) {
+std::optional<Shard> ParseShard(const std::string& value, const common::EnvironmentLookup& environment,
+                                std::string& error) {
     error.clear();
     if (value.empty()) {
-        error = "Error, --shard needs a value: K/N with whole numbers 1 <= K <= N, or auto";
+        error = Tr("Error, --shard needs a value: K/N with whole numbers 1 <= K <= N, or auto");
         return std::nullopt;
     }
     if (lowerAscii(value) == "auto") {
         Reader read{environment, error};
         if (read.has("JOB_COMPLETION_INDEX")) return fromKubernetes(read);
         if (read.has("SLURM_ARRAY_TASK_ID")) return fromSlurm(read);
-        error = "Error, --shard auto needs JOB_COMPLETION_INDEX with JOB_COMPLETIONS (a Kubernetes Indexed Job) or "
-                "SLURM_ARRAY_TASK_ID with SLURM_ARRAY_TASK_COUNT (a Slurm job array)";
+        error = Tr("Error, --shard auto needs JOB_COMPLETION_INDEX with JOB_COMPLETIONS (a Kubernetes Indexed Job) "
+                   "or SLURM_ARRAY_TASK_ID with SLURM_ARRAY_TASK_COUNT (a Slurm job array)");
         return std::nullopt;
     }
     const auto slash = value.find('/');
@@ -116,7 +112,7 @@ std::optional<Shard> ParseShard(const std::string& value, const EnvironmentLooku
         auto n = wholeNumber(value.substr(slash + 1));
         if (k && n && *k >= 1 && *k <= *n) return make(*k - 1, *n);
     }
-    error = "Error, --shard " + quoted(value) + " is not K/N with whole numbers 1 <= K <= N, nor auto";
+    error = fillText(Tr("Error, --shard \"%s\" is not K/N with whole numbers 1 <= K <= N, nor auto"), {value});
     return std::nullopt;
 }
 

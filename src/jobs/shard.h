@@ -3,7 +3,8 @@
 // Shares of one run for several machines: every machine lists the same files, sorts them the same
 // way and converts only the files whose place in that list falls to its share.
 
-#include <functional>
+#include "common/translate.h"
+
 #include <optional>
 #include <string>
 
@@ -20,15 +21,11 @@ struct Shard {
     bool operator==(const Shard&) const = default;
 };
 
-/// Reads an environment variable; nullopt when it is not set.
-using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
-/// This process's environment.
-std::optional<std::string> ProcessEnvironment(const std::string& name);
-
 /// The value of "--shard": "K/N" with 1 <= K <= N, or "auto" for the share a Kubernetes Indexed Job
 /// (JOB_COMPLETION_INDEX, 0-based, with JOB_COMPLETIONS) or a Slurm job array (SLURM_ARRAY_TASK_ID
 /// with SLURM_ARRAY_TASK_COUNT, from SLURM_ARRAY_TASK_MIN in steps of SLURM_ARRAY_TASK_STEP)
 /// gives this process. On failure error holds the text to log and the result is empty.
-std::optional<Shard> ParseShard(const std::string& value, const EnvironmentLookup& environment, std::string& error);
+std::optional<Shard> ParseShard(const std::string& value, const common::EnvironmentLookup& environment,
+                                std::string& error);
 
 }  // namespace pictavo::jobs

@@ -7,6 +7,7 @@
 #include "jobs/job_environment.h"
 #include "jobs/shard.h"
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -32,7 +33,7 @@ struct RunParts {
     std::string autostartEntry;
     std::string executable;
     /// The environment "--shard auto" reads.
-    jobs::EnvironmentLookup environment = jobs::ProcessEnvironment;
+    common::EnvironmentLookup environment = [](const char* name) -> const char* { return std::getenv(name); };
 };
 
 /// Highest exit code a process can report; more errors than this still read as failure.

@@ -4,17 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 namespace pictavo::jobs {
 namespace {
 
 using ::testing::HasSubstr;
 
-EnvironmentLookup environmentOf(std::map<std::string, std::string> variables) {
-    return [variables](const std::string& name) -> std::optional<std::string> {
-        auto it = variables.find(name);
-        if (it == variables.end()) return std::nullopt;
-        return it->second;
+/// The lookup owns its variables, so the texts it hands out live as long as it does.
+common::EnvironmentLookup environmentOf(std::map<std::string, std::string> variables) {
+    auto owned = std::make_shared<const std::map<std::string, std::string>>(std::move(variables));
+    return [owned](const char* name) -> const char* {
+        auto it = owned->find(name);
+        return it == owned->end() ? nullptr : it->second.c_str();
     };
 }
 

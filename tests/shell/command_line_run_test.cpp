@@ -8,7 +8,6 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -217,9 +216,9 @@ TEST_F(CommandLineRun, ShardConvertsItsShareAndABadOneConvertsNothing) {
     for (const Case& c : cases) {
         engine.calls.clear();
         engine.ensureCalls = 0;
-        parts.environment = [&c](const std::string& name) -> std::optional<std::string> {
+        parts.environment = [&c](const char* name) -> const char* {
             auto it = c.environment.find(name);
-            return it == c.environment.end() ? std::nullopt : std::optional<std::string>(it->second);
+            return it == c.environment.end() ? nullptr : it->second.c_str();
         };
         const std::string described = c.arguments[0] + " " + c.arguments[1];
         EXPECT_EQ(run(c.arguments), c.error.empty() ? 0 : 1) << described;
