@@ -134,7 +134,7 @@ struct Rig {
     NoteEngine engine;
     engine::FormatTable formats;
     jobs::JobEnvironment env{options, formats, log, engine, loop, prompt, clock, {},
-                             [](const std::string& path) { return FileInUse(path); }, {}};
+                             [](const std::string& path) { return FileInUse(path); }, {}, nullptr, {}};
     struct NoFinder : jobs::FileFinder {
         int Find(const jobs::FolderSearch&, const std::function<void(const std::string&, bool&)>&) override { return 0; }
         bool MatchesExcludeWords(const std::string&, const std::string&) override { return false; }

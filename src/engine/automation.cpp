@@ -69,6 +69,20 @@ void ServerRegistry::add(const std::string& progId, std::shared_ptr<Server> serv
     servers_[progId] = std::move(server);
 }
 
+void ServerRegistry::addSlotMaker(const std::string& progId, SlotServerMaker maker) {
+    slotMakers_[progId] = std::move(maker);
+}
+
+ServerRegistry ServerRegistry::forSlot(int slot) const {
+    ServerRegistry registry;
+    registry.slotMakers_ = slotMakers_;
+    for (const auto& [progId, server] : servers_) {
+        auto maker = slotMakers_.find(progId);
+        registry.servers_[progId] = slot == 0 || maker == slotMakers_.end() ? server : maker->second(slot);
+    }
+    return registry;
+}
+
 Server& ServerRegistry::find(const std::string& progId) const {
     auto it = servers_.find(progId);
     if (it == servers_.end()) throw AutomationError("Invalid class string");

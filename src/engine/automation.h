@@ -87,12 +87,21 @@ public:
 /// Maps ProgIDs (engine::PresentationProgId) to their servers.
 class ServerRegistry {
 public:
+    /// Makes the server of one more instance of a program, for conversions that run side by side.
+    using SlotServerMaker = std::function<std::shared_ptr<Server>(int slot)>;
+
     void add(const std::string& progId, std::shared_ptr<Server> server);
+    /// Registers how the instances beyond the first are made: each one of its own, never shared.
+    void addSlotMaker(const std::string& progId, SlotServerMaker maker);
     /// Raises AutomationError when the ProgID is not registered.
     Server& find(const std::string& progId) const;
+    /// The registry that one of several side-by-side conversions uses: slot 0 has these very
+    /// servers, every other slot the servers its makers give (a program without a maker is shared).
+    ServerRegistry forSlot(int slot) const;
 
 private:
     std::map<std::string, std::shared_ptr<Server>> servers_;
+    std::map<std::string, SlotServerMaker> slotMakers_;
 };
 
 /// What GetOrCreateObject obtained, and whether it had to start a new instance for it.

@@ -91,6 +91,9 @@ struct ConversionDriver::Conversion {
     ObjectPtr document;
     /// The pictures the export wrote; nothing else in the export folder is ours.
     std::vector<std::string> exported;
+    /// The pictures are written in their format by a later step (ExportDocument), with these settings.
+    bool deferPictures = false;
+    ImageSettings pictureSettings;
 };
 
 /// The real collaborators, for those the caller leaves empty.
@@ -136,10 +139,41 @@ bool ConversionDriver::ConvertDocument(const std::string& sourcePath, const std:
                                        const std::string& formatCode, const std::string& options,
                                        std::string& errorText) {
     Conversion c{errorText};
-    lastBracketCopy_.clear();
+    c.destination = destinationPath;
     RemoveOnExit workFolder;
+    return convert(c, sourcePath, formatCode, options, workFolder.path);
+}
+
+ConversionDriver::FinishStep ConversionDriver::ExportDocument(const std::string& sourcePath,
+                                                              const std::string& destinationPath,
+                                                              const std::string& formatCode,
+                                                              const std::string& options) {
+    // What the step needs outlives this call: the conversion, and the bracket copy's folder.
+    struct Pending {
+        std::string error;
+        Conversion c{error};
+        RemoveOnExit workFolder;
+    };
+    auto pending = std::make_shared<Pending>();
+    Conversion& c = pending->c;
+    c.destination = destinationPath;
+    c.deferPictures = true;
+    c.pictureSettings = imageSettings_;
+    const bool exported = convert(c, sourcePath, formatCode, options, pending->workFolder.path);
+    return [this, pending, exported](std::string& errorText) {
+        const bool ok = exported && finishPictures(pending->c);
+        errorText = pending->error;
+        return ok;
+    };
+}
+
+bool ConversionDriver::convert(Conversion& c, const std::string& sourcePath, const std::string& formatCode,
+                               const std::string& options, std::string& workFolder) {
+    std::string& errorText = c.errorText;
+    const std::string destinationPath = c.destination;
+    lastBracketCopy_.clear();
     errorText.clear();
-    if (!workOnBracketFreeName(c, trimBlanks(sourcePath), workFolder.path)) return false;
+    if (!workOnBracketFreeName(c, trimBlanks(sourcePath), workFolder)) return false;
     c.destination = substituteBrackets(destinationPath);
     c.working = c.requested;
 
@@ -157,6 +191,23 @@ bool ConversionDriver::ConvertDocument(const std::string& sourcePath, const std:
     giveUntitledItsFileName(c);
     pump_.processPendingMessages();
     if (!exportPictures(c)) return false;
+    if (c.deferPictures) return true;
+    const bool result = writeResult(c);
+    removeTemporarySource(c);
+    return result;
+}
+
+/// The deferred end of a conversion: the same steps as the end of exportPictures and convert, but
+/// with the document already closed.
+bool ConversionDriver::finishPictures(Conversion& c) {
+    try {
+        images_.convertExportedPictures(c.destination, c.exported, c.pictureSettings);
+    } catch (const std::exception& e) {
+        removeIgnoringFailure(c.exported);
+        c.errorText = e.what();
+        writeFailureLine(c, c.errorText);
+        return false;
+    }
     const bool result = writeResult(c);
     removeTemporarySource(c);
     return result;
@@ -340,7 +391,7 @@ bool ConversionDriver::runPluginAfter(Conversion& c) { return !c.plugin || runPl
 void ConversionDriver::closeAndConvertPictures(Conversion& c) {
     pump_.processPendingMessages();
     c.document->call("Close");
-    images_.convertExportedPictures(c.destination, c.exported, imageSettings_);
+    if (!c.deferPictures) images_.convertExportedPictures(c.destination, c.exported, imageSettings_);
 }
 
 bool ConversionDriver::writeResult(Conversion& c) {

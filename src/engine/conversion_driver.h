@@ -14,6 +14,7 @@
 #include "engine/result_file.h"
 #include "engine/text_converter.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,14 @@ public:
     bool ConvertDocument(const std::string& sourcePath, const std::string& destinationPath,
                          const std::string& formatCode, const std::string& options, std::string& errorText);
 
+    /// The last step of a conversion split in two: writes the pictures in their format and the
+    /// result line; true on success, else the error text says why. It touches no host.
+    using FinishStep = std::function<bool(std::string& errorText)>;
+    /// ConvertDocument up to the closed document, so that the host can take the next one while
+    /// the returned step runs, on another thread if need be. Raises as ConvertDocument does.
+    FinishStep ExportDocument(const std::string& sourcePath, const std::string& destinationPath,
+                              const std::string& formatCode, const std::string& options);
+
     /// The bracket copy made by the last conversion (empty when none was needed); for tests and logs.
     const std::string& lastBracketCopy() const { return lastBracketCopy_; }
 
@@ -80,6 +89,10 @@ private:
     bool hostAnswers(const Conversion& c) const;
     void giveUntitledItsFileName(const Conversion& c) const;
     bool exportPictures(Conversion& c);
+    /// Runs the conversion up to the written result; with c.deferPictures up to the closed document.
+    bool convert(Conversion& c, const std::string& sourcePath, const std::string& formatCode,
+                 const std::string& options, std::string& workFolder);
+    bool finishPictures(Conversion& c);
     bool runPluginMacro(Conversion& c, const char* procedure);
     bool runPluginBefore(Conversion& c);
     bool saveAsPictures(Conversion& c);

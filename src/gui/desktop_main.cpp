@@ -58,6 +58,8 @@ int desktopMain(int argc, char** argv, const automation::ServerRegistry& registr
     jobs::DriverConverter office(registry, pump, prompt);
     // Office calls run on a worker thread so the window stays alive during a long export.
     jobs::BackgroundConverter converter(office, pump);
+    // Documents converted side by side run in offices of their own on threads of the pool.
+    jobs::DriverConverterFactory offices(registry, prompt);
     std::unique_ptr<TrayView> tray = makeSystemTrayView();
     try {
         DesktopParts parts{converter,
@@ -76,7 +78,8 @@ int desktopMain(int argc, char** argv, const automation::ServerRegistry& registr
                            runningExecutable(),
                            *tray,
                            start,
-                           desktopSocketPath()};
+                           desktopSocketPath(),
+                           &offices};
         DesktopProgram program(parts);
         MainWindow& window = program.window();
         prompt.setParent(&window);

@@ -31,7 +31,7 @@ std::string mimeTypeName(const std::string& path) {
 DesktopProgram::DesktopProgram(DesktopParts& parts)
     : parts_(parts),
       runParts_{parts.converter, parts.finder, parts.prompt, parts.pump, parts.clock, nullptr, {}, parts.stateFolder,
-                {}, parts.folderWatchLock, parts.autostartEntry, parts.executable},
+                {}, parts.folderWatchLock, parts.autostartEntry, parts.executable, parts.converterFactory},
       folderWatchLock_(FileLock::acquire(parts.folderWatchLock, FileLock::Mode::Shared)),
       core_(runParts_, parts.pump),
       manualList_({parts.prompt, mimeTypeName,

@@ -54,6 +54,8 @@ struct DesktopParts {
     DesktopStart start = DesktopStart::Interactive;
     /// Where "pictavo --add" hands over files; empty: nowhere.
     std::string desktopSocket;
+    /// Makes the offices of documents converted side by side; none: one at a time.
+    jobs::ConverterFactory* converterFactory = nullptr;
 };
 
 /// The interactive run: its start-up builds the main window over the models in the order the

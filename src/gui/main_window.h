@@ -9,6 +9,7 @@
 #include "watch/watch_runtime.h"
 
 #include <QMainWindow>
+#include <QMenu>
 
 #include <map>
 #include <memory>
@@ -130,6 +131,8 @@ private:
     QWidget* buildLogGroup(QPlainTextEdit*& memo, const char* memoName);
     QToolBar* buildToolBar(const char* name, const std::vector<std::pair<QString, QString>>& buttons);
     void buildMenus();
+    /// Option > Parallel conversions: one per core, or 1 to 4.
+    void buildParallelMenu(QMenu* option);
     QAction* makeAction(const char* name, const QString& caption, const QKeySequence& shortcut, void (MainWindow::*command)());
     void showStatus();
     bool watchPageShown() const;

@@ -3,9 +3,11 @@
 
 #include "gui/help_commands.h"
 #include "gui/main_window_texts.h"
+#include "jobs/conversion_pool.h"
 #include "shell/settings.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +29,34 @@ QAction* MainWindow::makeAction(const char* name, const QString& caption, const 
     addAction(item);
     actions_[name] = item;
     return item;
+}
+
+void MainWindow::buildParallelMenu(QMenu* option) {
+    QMenu* parallel = option->addMenu("Parallel conversions");
+    parallel->setObjectName("ParallelConversions");
+    auto* group = new QActionGroup(parallel);
+    for (int count = 0; count <= jobs::MaxParallelConversions; ++count) {
+        const QString caption = count == 0
+                                    ? QString("One per core (%1)").arg(jobs::ParallelConversions(0))
+                                    : QString::number(count);
+        QAction* item = parallel->addAction(caption);
+        item->setObjectName(QString("ParallelConversions%1").arg(count));
+        item->setCheckable(true);
+        item->setData(count);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, count] {
+            try {
+                parts_.settings.setParallelConversions(count);
+            } catch (const std::exception& e) {
+                parts_.env.prompt.showMessage("Error", e.what(), MessageIcon::Error);
+            }
+        });
+    }
+    // The count can change behind the menu (set.ini loaded after it was built).
+    connect(parallel, &QMenu::aboutToShow, this, [this, group] {
+        for (QAction* item : group->actions())
+            item->setChecked(item->data().toInt() == parts_.env.options.parallelConversions);
+    });
 }
 
 void MainWindow::buildMenus() {
@@ -83,6 +113,8 @@ void MainWindow::buildMenus() {
                                shell::Flag::AutoStartWatchWhenRun));
     option->addAction(flagItem("DeleteSourceFileAfterConversion1", "Delete Source Files After Conversion",
                                QKeySequence(Qt::CTRL | Qt::Key_F11), shell::Flag::DeleteSourceAfterConversion));
+    option->addSeparator();
+    buildParallelMenu(option);
     // Never shown; its shortcut still toggles the stored flag.
     flagItem("AutoCheckUpdateInformation1", "Auto Check Update Information", QKeySequence(Qt::CTRL | Qt::Key_F7),
              shell::Flag::AutoCheckUpdateInformation);

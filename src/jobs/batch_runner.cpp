@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/version.h"
 #include "jobs/convert_options.h"
+#include "jobs/pooled_job.h"
 #include "jobs/single_file_job.h"
 
 #include <algorithm>
@@ -52,15 +53,26 @@ bool BatchRunner::RunBatch() {
     env_.log.ClearErrorList();
     prepared_ = prepareFailed_ = false;
     sharePosition_ = 0;
+    pool_ = PoolFor(env_);
+    struct LetGo {
+        std::shared_ptr<ConversionPool>& pool;
+        ~LetGo() { pool.reset(); }
+    } letGo{pool_};
     if (!prepareOnFirstFile) {
-        if (!PrepareConversion(env_)) return false;
+        if (!(pool_ ? PreparePool(env_, *pool_) : PrepareConversion(env_))) return false;
         prepared_ = true;
     }
     int count = static_cast<int>(list_.rows().size());
     env_.status.progressMax = count;
     env_.status.notify();
-    // A shutdown request ends the batch between files; the file under way finishes first.
-    for (int i = 0; i < count && !prepareFailed_ && !env_.pump.shuttingDown(); ++i) ConvertRow(i);
+    // A shutdown request ends the batch between files; the files under way finish first.
+    try {
+        for (int i = 0; i < count && !prepareFailed_ && !env_.pump.shuttingDown(); ++i) ConvertRow(i);
+    } catch (...) {
+        if (pool_) pool_->drain();
+        throw;
+    }
+    if (pool_) pool_->drain();
     env_.status.progress = 0;
     env_.status.manualPanel.clear();
     env_.status.notify();
@@ -71,7 +83,7 @@ bool BatchRunner::RunBatch() {
 bool BatchRunner::readyToConvert() {
     if (prepareFailed_ || env_.pump.shuttingDown()) return false;
     if (!prepared_) {
-        prepared_ = PrepareConversion(env_);
+        prepared_ = pool_ ? PreparePool(env_, *pool_) : PrepareConversion(env_);
         prepareFailed_ = !prepared_;
     }
     return prepared_;
@@ -101,8 +113,8 @@ void BatchRunner::ConvertRow(int index) {
                                                  })
                                   : convertShareOfFolder(search, row);
         if (found == 0)
-            env_.log.LogError("Error, Can not convert " + row.path + FilterText(search.masks) +
-                              "! Error Reason is \"can not find files\"");
+            logErrorInOrder("Error, Can not convert " + row.path + FilterText(search.masks) +
+                            "! Error Reason is \"can not find files\"");
         return;
     }
 
@@ -110,10 +122,26 @@ void BatchRunner::ConvertRow(int index) {
     if (!shard.takes(sharePosition_++)) return;
     if (!readyToConvert()) return;
     std::string destination = ResolveDestination(row.path, row.destination, extension, "", env_.destinationContext());
-    env_.status.manualPanel = format("(%d/%d) Converting %s to %s", index + 1, static_cast<int>(rows.size()),
-                                     row.path.c_str(), destination.c_str());
+    const int rowCount = static_cast<int>(rows.size());
+    if (pool_) pool_->waitForFreeSlot();
+    env_.status.manualPanel =
+        format("(%d/%d) Converting %s to %s", index + 1, rowCount, row.path.c_str(), destination.c_str());
     env_.status.notify();
-    ConvertOneFile(env_, row.path, destination, selectedCode(), BuildConvertOptions(env_.options.job));
+    convertFile(row.path, destination);
+}
+
+void BatchRunner::convertFile(const std::string& source, const std::string& destination) {
+    if (pool_)
+        SubmitOneFile(env_, *pool_, source, destination, selectedCode(), BuildConvertOptions(env_.options.job));
+    else
+        ConvertOneFile(env_, source, destination, selectedCode(), BuildConvertOptions(env_.options.job));
+}
+
+void BatchRunner::logErrorInOrder(const std::string& message) {
+    if (pool_)
+        pool_->inOrder([this, message] { env_.log.LogError(message); });
+    else
+        env_.log.LogError(message);
 }
 
 bool BatchRunner::skipped(const std::string& file, const std::string& excludeWords) {
@@ -147,6 +175,12 @@ void BatchRunner::ConvertFoundFile(const std::string& root, const DestinationCho
     }
     if (skipped(file, excludeWords)) return;
     ++folderCounter_;
+    // A stop pressed while every office was busy keeps this file from starting.
+    if (pool_) pool_->waitForFreeSlot();
+    if (env_.pump.shuttingDown()) {
+        stop = true;
+        return;
+    }
     if (stopRequested) {
         if (env_.prompt.askYesNo("Confirm", "Do you want to stop this conversion?", true)) {
             stop = true;
@@ -162,7 +196,7 @@ void BatchRunner::ConvertFoundFile(const std::string& root, const DestinationCho
     env_.status.manualPanel = format("Converting Folder \"%s\" (No.%d File: %s to %s)", root.c_str(), folderCounter_,
                                      file.c_str(), destination.c_str());
     env_.status.notify();
-    ConvertOneFile(env_, file, destination, selectedCode(), BuildConvertOptions(env_.options.job));
+    convertFile(file, destination);
 }
 
 void RunConvertCommand(BatchRunner& runner, JobEnvironment& env) {

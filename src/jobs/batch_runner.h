@@ -1,10 +1,12 @@
 #pragma once
 
+#include "jobs/conversion_pool.h"
 #include "jobs/job_environment.h"
 #include "jobs/manual_list.h"
 #include "jobs/shard.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,8 @@ public:
     virtual bool MatchesExcludeWords(const std::string& text, const std::string& words) = 0;
 };
 
-/// Converts the rows of the manual list one after another.
+/// Converts the rows of the manual list in their order: one after another, or several at once in
+/// offices of their own when the options ask for it, logged in list order all the same.
 class BatchRunner {
 public:
     BatchRunner(JobEnvironment& env, ManualList& list, FileFinder& finder) : env_(env), list_(list), finder_(finder) {}
@@ -60,6 +63,10 @@ private:
     bool readyToConvert();
     std::string selectedExtension();
     std::string selectedCode();
+    /// Converts one file now, or starts it in the pool.
+    void convertFile(const std::string& source, const std::string& destination);
+    /// Logs an error after the lines of every file started before it.
+    void logErrorInOrder(const std::string& message);
 
     JobEnvironment& env_;
     ManualList& list_;
@@ -70,6 +77,8 @@ private:
     bool running_ = false;
     bool prepared_ = false;
     bool prepareFailed_ = false;
+    /// The offices of this batch when it converts several files at once.
+    std::shared_ptr<ConversionPool> pool_;
 };
 
 /// The "Convert" command: runs the batch and answers with its closing message.

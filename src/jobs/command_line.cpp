@@ -131,6 +131,11 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
             job.pagesFromTo = true;
             if (!parseInteger(value("/prt:"), number)) return env.log.LogError(notAnInteger(value("/prt:")));
             job.pageTo = number;
+        } else if (name.starts_with("/j:")) {
+            if (!parseInteger(value("/j:"), number) || number < 1 || number > MaxParallelConversions)
+                return env.log.LogError("Error, /j: wants the number of documents to convert at once, 1 to " +
+                                        std::to_string(MaxParallelConversions) + ", not \"" + value("/j:") + "\"!");
+            env.options.parallelConversions = number;
         } else if (name == "/?") {
             showHelp = true;
         } else {

@@ -3,6 +3,8 @@
 #include "engine/image_output.h"
 
 #include <optional>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace pictavo::jobs {
@@ -25,6 +27,21 @@ public:
     /// The version text of the presentation program this run already holds; none when it holds
     /// none or the program does not answer. Never attaches to or starts one.
     virtual std::optional<std::string> HostVersion() = 0;
+
+    /// What is left of a conversion once the presentation program is done with it (the pictures in
+    /// their format, the result line): true on success, else the error text says why. May throw.
+    using FinishStep = std::function<bool(std::string& errorText)>;
+    /// The presentation program's part of ConvertDocument; the step it returns may run on another
+    /// thread while the program takes the next document. By default the whole conversion runs here.
+    virtual FinishStep ExportDocument(const std::string& source, const std::string& destination,
+                                      const std::string& formatCode, const std::string& options) {
+        auto errorText = std::make_shared<std::string>();
+        const bool success = ConvertDocument(source, destination, formatCode, options, *errorText);
+        return [success, errorText](std::string& error) {
+            error = *errorText;
+            return success;
+        };
+    }
 };
 
 }  // namespace pictavo::jobs

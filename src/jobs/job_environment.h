@@ -5,10 +5,12 @@
 #include "jobs/converter.h"
 #include "common/clock.h"
 #include "jobs/conversion_log.h"
+#include "jobs/conversion_pool.h"
 #include "jobs/destination_rule.h"
 #include "jobs/option_state.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,10 @@ struct JobEnvironment {
     /// True while another process holds the file open.
     std::function<bool(const std::string&)> fileInUse;
     JobStatus status;
+    /// Makes the offices of conversions that run side by side; without one, one runs at a time.
+    ConverterFactory* converterFactory = nullptr;
+    /// Those offices, made when a run first converts more than one document at once.
+    std::shared_ptr<ConversionPool> pool;
 
     DestinationContext destinationContext() { return {clock, expandPattern, prompt}; }
 };

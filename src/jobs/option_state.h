@@ -51,6 +51,9 @@ struct OptionState {
     JobOptions job;
     ImageOptions image;
     MenuFlags flags;
+    /// How many documents convert at once, each in an office of its own; 0: as many as the
+    /// machine has cores (ParallelConversions).
+    int parallelConversions = 0;
     /// The checked interface language; empty when none is checked.
     std::string language;
     /// Each office this program starts is quit and started afresh after this many documents; 0 never.

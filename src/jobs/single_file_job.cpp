@@ -20,7 +20,11 @@ bool ConvertOneFile(JobEnvironment& env, const std::string& source, const std::s
         errorText = e.what();
         success = false;
     }
+    return FinishOneFile(env, source, destination, success, std::move(errorText));
+}
 
+bool FinishOneFile(JobEnvironment& env, const std::string& source, const std::string& destination, bool success,
+                   std::string errorText) {
     if (success && env.options.flags.deleteSourceAfterConversion) {
         // Deleted anyway once the wait ends, as when the other program holds on past the limit.
         WaitWhileFileInUse(env.fileInUse, source, env.pump);

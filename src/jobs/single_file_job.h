@@ -10,6 +10,11 @@ namespace pictavo::jobs {
 bool ConvertOneFile(JobEnvironment& env, const std::string& source, const std::string& destination,
                     const std::string& formatCode, const std::string& options);
 
+/// The rest of ConvertOneFile once the conversion has ended: deletes the source when asked and
+/// logs the one line. Returns the final success.
+bool FinishOneFile(JobEnvironment& env, const std::string& source, const std::string& destination, bool success,
+                   std::string errorText);
+
 /// Hands the image options to the engine and makes sure the presentation program runs.
 bool PrepareConversion(JobEnvironment& env);
 

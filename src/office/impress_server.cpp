@@ -112,6 +112,7 @@ std::string ImpressServer::profileFolder() const { return runtime_->profileDir; 
 
 automation::ObjectPtr ImpressServer::attach() {
     runtime_->reapOrphans();
+    if (!settings_.attachToUsersOffice) throw AutomationError("This office slot starts an office of its own");
     auto c = OfficeConnection::tryConnect(runtime_->uno(), settings_.userPipe);
     if (!c) throw AutomationError("No office is listening on pipe " + settings_.userPipe);
     return runtime_->wrap(std::move(c));
@@ -170,7 +171,14 @@ automation::ObjectPtr ImpressServer::create() {
 }
 
 void registerImpressServer(automation::ServerRegistry& registry) {
-    registry.add(engine::PresentationProgId, std::make_shared<ImpressServer>(officeSettingsFromEnvironment()));
+    const OfficeSettings settings = officeSettingsFromEnvironment();
+    registry.add(engine::PresentationProgId, std::make_shared<ImpressServer>(settings));
+    registry.addSlotMaker(engine::PresentationProgId, [settings](int slot) {
+        OfficeSettings own = settings;
+        own.ownPipe += "-" + std::to_string(slot);
+        own.attachToUsersOffice = false;
+        return std::make_shared<ImpressServer>(own);
+    });
 }
 
 }  // namespace pictavo::office

@@ -19,6 +19,8 @@ struct OfficeSettings {
     std::string userPipe;
     /// The pipe of the office this process starts; no other process knows it.
     std::string ownPipe;
+    /// Off for the extra offices of side-by-side conversions: each must be an office of its own.
+    bool attachToUsersOffice = true;
     /// Where the offices we start keep their profiles, never the user's own: one numbered folder
     /// per running process, locked for as long as its office lives.
     std::string profileRoot;
@@ -61,7 +63,8 @@ private:
 /// when that office cannot read or write it.
 bool convertToHtmlInUsersOffice(const OfficeSettings& settings, const std::string& source, const std::string& html);
 
-/// Registers the server under PresentationProgId with settings from the environment.
+/// Registers the server under PresentationProgId with settings from the environment, and for
+/// side-by-side conversions servers of offices of their own: slot k listens on our pipe + "-k".
 void registerImpressServer(automation::ServerRegistry& registry);
 
 }  // namespace pictavo::office

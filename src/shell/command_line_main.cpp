@@ -62,6 +62,9 @@ Switches (names in any letter case; a value is the rest of its argument):
   /pluginsave    the same, and save the source after the first macro; the previous file
                  is kept beside it as NAME~ (the office may not write back everything)
   /t:N /sr:N /prf:N /prt:N   text delimiter, sheet, first and last page (carried for converters)
+  /j:N           convert N documents at once (1 to 4), each in an office of its own; the
+                 default is the number of cores, at most 4 ("Parallel Conversions" in set.ini).
+                 Log lines and pictures are the same as one at a time
   /h             accepted; no window is shown anyway
   /?             open the help file's FAQ section (its path is printed without a desktop)
   --shard K/N    convert only share K (1 to N) of N: file number i of the sorted list of
@@ -88,14 +91,15 @@ Errors are also written to error.log and the day's log in the state folder
 )";
 }
 
-int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& converter, EventLoop& loop) {
+int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& converter, EventLoop& loop,
+                    jobs::ConverterFactory* converterFactory) {
     ConsolePrompt prompt(stderr);
     SystemClock clock;
     ConsoleLogView view;
     jobs::DiscoveryFileFinder finder(&loop);
     RunParts parts{converter, finder, prompt, loop, clock, &view, openHelpFaq, stateFolder(),
                    commandLineLockPath(), folderWatchLockPath(), Autostart::defaultEntryPath(),
-                   runningExecutable()};
+                   runningExecutable(), converterFactory};
     return runCommandLineProgram(arguments, parts, &loop);
 }
 
@@ -104,7 +108,8 @@ int commandLineMain(const std::vector<std::string>& arguments, const automation:
     // The converter asks this loop, too, whether the run is ending.
     EventLoop loop;
     jobs::DriverConverter converter(registry, loop, prompt);
-    return commandLineMain(arguments, converter, loop);
+    jobs::DriverConverterFactory offices(registry, prompt);
+    return commandLineMain(arguments, converter, loop, &offices);
 }
 
 int trayOnlyMain(const automation::ServerRegistry& registry) {

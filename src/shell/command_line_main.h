@@ -14,8 +14,10 @@ std::string usageText();
 
 /// Runs a command line in this process with the console as its user interface: message boxes on
 /// standard error, log lines on standard output, the state folder and the per-user locks; SIGTERM
-/// and SIGINT ask loop to end the run after the file under way. Returns the exit code.
-int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& converter, EventLoop& loop);
+/// and SIGINT ask loop to end the run after the files under way. Returns the exit code. With
+/// converterFactory, several documents convert at once ("/j:", "Parallel Conversions").
+int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& converter, EventLoop& loop,
+                    jobs::ConverterFactory* converterFactory = nullptr);
 
 /// The same with the conversion driver over the presentation program registered in registry.
 int commandLineMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry);

@@ -2,6 +2,7 @@
 
 #include "common/date_locale.h"
 #include "common/file_in_use.h"
+#include "jobs/pooled_job.h"
 #include "shell/settings.h"
 
 #include <algorithm>
@@ -20,6 +21,8 @@ RunCore::RunCore(RunParts& parts, MessagePump& pump)
           parts.clock,
           jobs::patternExpander(systemDateTimeLocale()),
           [](const std::string& path) { return FileInUse(path); },
+          {},
+          parts.converterFactory,
           {}} {
     log.LoadDayLog();
 }
@@ -32,6 +35,7 @@ int finishRun(RunCore& core, Settings& settings, jobs::Converter& converter) {
             // The language was stored at start; a refused rewrite changes nothing.
         }
     }
+    jobs::ReleasePool(core.env);
     converter.ReleaseHost();
     core.log.SaveLogs();
     // Nothing is left to flush: every settings write reached set.ini when it was made.

@@ -34,6 +34,8 @@ struct RunParts {
     std::string executable;
     /// The environment "--shard auto" reads.
     common::EnvironmentLookup environment = [](const char* name) -> const char* { return std::getenv(name); };
+    /// Makes the offices of documents converted side by side; none: one at a time.
+    jobs::ConverterFactory* converterFactory = nullptr;
 };
 
 /// Highest exit code a process can report; more errors than this still read as failure.

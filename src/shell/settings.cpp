@@ -20,6 +20,9 @@ constexpr const char* KeepAspectKey = "Jpeg Keep Aspect Ratio";
 constexpr const char* QualityKey = "Jpeg Compression Quality";
 constexpr const char* CatchUpKey = "Convert Existing Files When Watch Starts";
 constexpr const char* RestartOfficeKey = "Restart Office After Documents";
+constexpr const char* ParallelKey = "Parallel Conversions";
+
+int parallelSetting(int count) { return count >= 1 && count <= jobs::MaxParallelConversions ? count : 0; }
 
 constexpr Flag AllFlags[] = {Flag::AutoRunAtStartup,           Flag::AutoStartWatchWhenRun,
                              Flag::MinimizedTrayIcon,          Flag::AutoCheckUpdateInformation,
@@ -105,6 +108,11 @@ void Settings::setConvertExistingFilesOnWatchStart(bool on) {
     writeBool(CatchUpKey, on);
 }
 
+void Settings::setParallelConversions(int count) {
+    env_.options.parallelConversions = parallelSetting(count);
+    writeInt(ParallelKey, env_.options.parallelConversions);
+}
+
 void Settings::LoadSettings() {
     opened_ = true;
     try {
@@ -129,6 +137,8 @@ void Settings::LoadSettings() {
             // count is no count; the office then keeps its default bound.
             if (int documents = ini_.readInteger(SettingsSection, RestartOfficeKey, -1); documents >= 0)
                 env_.options.restartOfficeAfterDocuments = documents;
+            env_.options.parallelConversions = parallelSetting(
+                ini_.readInteger(SettingsSection, ParallelKey, env_.options.parallelConversions));
         } else {
             const auto& o = env_.options;
             auto flag = [](bool b) { return std::string(b ? "1" : "0"); };

@@ -48,6 +48,8 @@ public:
     /// Catch-up when a watch starts. Its key is read when present and written only when set, so a
     /// first run writes the keys it always wrote.
     void setConvertExistingFilesOnWatchStart(bool on);
+    /// 1 to jobs::MaxParallelConversions documents at once; anything else: as many as the machine has cores.
+    void setParallelConversions(int count);
 
     IniFile& file() { return ini_; }
     bool opened() const { return opened_; }

@@ -7,6 +7,7 @@
 #include "engine/conversion_request.h"
 #include "jobs/convert_options.h"
 #include "jobs/destination_rule.h"
+#include "jobs/pooled_job.h"
 #include "jobs/single_file_job.h"
 #include "discovery/find_file.h"
 #include "watch/quiet_file.h"
@@ -71,6 +72,8 @@ WatchRuntime::WatchRuntime(jobs::JobEnvironment& env, WatchList& list, jobs::Fil
 }
 
 WatchRuntime::~WatchRuntime() {
+    // The results still to come change rows of this list.
+    if (env_.pool) env_.pool->drain();
     for (auto& row : list_.rows()) row.monitor.reset();
 }
 
@@ -252,16 +255,42 @@ void WatchRuntime::ConvertWatchedFile(const std::string& path, std::uint64_t wat
     setStatus(*index, status);
     if (tray_) tray_->setHint(programHint(status));
 
-    jobs::PrepareConversion(env_);
+    std::shared_ptr<jobs::ConversionPool> pool = jobs::PoolFor(env_);
+    if (pool) {
+        jobs::PreparePool(env_, *pool);
+    } else {
+        jobs::PrepareConversion(env_);
+    }
     int format = formatIndexOf(env_.formats, caption);
     std::string extension = engine::FormatExtensionAt(env_.formats, format, env_.prompt);
     std::string destination =
         jobs::ResolveDestination(path, rule, extension, watchedFolder, env_.destinationContext());
     std::string code = engine::FormatCodeAt(env_.formats, format);
-    jobs::ConvertOneFile(env_, path, destination, code, jobs::BuildConvertOptions(env_.options.job));
-
-    if (auto after = list_.indexOf(watch))
-        setStatus(*after, std::string(list_[*after].running() ? WatchingText : IdleText));
+    auto converted = [this, watch] {
+        if (--converting_[watch] > 0) return;
+        converting_.erase(watch);
+        if (auto after = list_.indexOf(watch))
+            setStatus(*after, std::string(list_[*after].running() ? WatchingText : IdleText));
+    };
+    ++converting_[watch];
+    if (!pool) {
+        jobs::ConvertOneFile(env_, path, destination, code, jobs::BuildConvertOptions(env_.options.job));
+        converted();
+        return;
+    }
+    // The next queued file may start in another office at once; this one's line and status come
+    // when it and every file queued before it are done, even while the program waits for nothing.
+    std::weak_ptr<jobs::ConversionPool> weak = pool;
+    pool->setFinishedNotice([&mainThread = mainThread_, weak] {
+        mainThread.post([weak] {
+            if (auto live = weak.lock()) live->deliverFinished();
+        });
+    });
+    jobs::SubmitOneFile(env_, *pool, path, destination, code, jobs::BuildConvertOptions(env_.options.job),
+                        [this, converted](bool) {
+                            converted();
+                            env_.log.SaveLogs();
+                        });
 }
 
 std::size_t WatchRuntime::AddWatch(const WatchDialogValues& values) {
@@ -325,6 +354,8 @@ void WatchRuntime::dropNodesOfGoneRows() {
 }
 
 void WatchRuntime::Shutdown() {
+    // Files already converting finish and are logged.
+    if (env_.pool) env_.pool->drain();
     SaveWatchList();
     StopAllWatches();
     if (!queue_.empty())

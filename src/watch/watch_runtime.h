@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace pictavo::watch {
@@ -41,8 +42,9 @@ inline constexpr std::chrono::milliseconds QuietFilePeriod{2000};
 /// True for the lock file LibreOffice keeps beside an open document (".~lock.<name>#").
 bool IsOfficeLockFile(const std::string& path);
 
-/// Turns the checked rows of the watch list into running monitors and converts, one at a time
-/// when the program is idle, every file they report.
+/// Turns the checked rows of the watch list into running monitors and converts, when the program
+/// is idle, every file they report: one at a time, or one per office when several run, logged in
+/// the order the files were reported.
 class WatchRuntime {
 public:
     WatchRuntime(jobs::JobEnvironment& env, WatchList& list, jobs::FileFinder& finder, MainThreadHandoff& mainThread,
@@ -123,6 +125,8 @@ private:
     /// The nodes waiting in the queue, as watch and path.
     std::unordered_set<std::string> queued_;
     bool processing_ = false;
+    /// The files of each watch (by id) that are converting now; more than one when several offices run.
+    std::unordered_map<std::uint64_t, int> converting_;
 };
 
 }  // namespace pictavo::watch

@@ -24,12 +24,8 @@ void trace(const char* what) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    pictavo::automation::ServerRegistry registry;
+std::shared_ptr<pictavo::test::FakePresentationProgram> makeProgram() {
     auto program = pictavo::test::FakePresentationProgram::make();
-    program->registerIn(registry);
     if (std::getenv("PICTAVO_TEST_NOT_INSTALLED")) program->setInstalled(false);
     program->setDialogHandler([](const std::string&) {
         trace("open");
@@ -37,6 +33,20 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(wait ? std::atoi(wait) : 0));
         trace("done");
         return true;
+    });
+    return program;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    pictavo::automation::ServerRegistry registry;
+    // One program per office, as the real one starts an office per slot; they live as long as the run.
+    std::vector<std::shared_ptr<pictavo::test::FakePresentationProgram>> programs{makeProgram()};
+    programs.front()->registerIn(registry);
+    registry.addSlotMaker(pictavo::engine::PresentationProgId, [&programs](int) {
+        programs.push_back(makeProgram());
+        return programs.back()->server();
     });
     return pictavo::app::programMain(argc, argv, registry);
 }

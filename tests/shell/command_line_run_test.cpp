@@ -77,6 +77,30 @@ TEST_F(CommandLineRun, FormatSwitchValues) {
     EXPECT_TRUE(engine.calls.empty());
 }
 
+TEST_F(CommandLineRun, ParallelSwitchChoosesOneOfficeOrSeveralAndABadCountEndsTheRun) {
+    test::FakeConverterFactory offices;
+    parts.converterFactory = &offices;
+    const std::string a = work.file("talks/a.ppt");
+    const std::string b = work.file("talks/b.ppt");
+    EXPECT_EQ(run({"/j:1", work.path() + "talks/*.ppt"}), 0);
+    EXPECT_EQ(sources(), (std::vector<std::string>{a, b}));
+    EXPECT_TRUE(offices.made.empty());
+
+    engine.calls.clear();
+    EXPECT_EQ(run({"/J:2", work.path() + "talks/*.ppt"}), 0);
+    EXPECT_TRUE(engine.calls.empty());
+    ASSERT_EQ(offices.made.size(), 2u);
+    EXPECT_EQ(offices.sources().size(), 2u);
+    for (auto* office : offices.made) EXPECT_EQ(office->releaseCalls, 1) << "every office is released at the end";
+
+    for (const char* bad : {"/j:0", "/j:5", "/j:two", "/j:"}) {
+        EXPECT_EQ(run({bad, a}), 1) << bad;
+        EXPECT_EQ(errorLog(), "Error, /j: wants the number of documents to convert at once, 1 to 4, not \"" +
+                                  std::string(bad).substr(3) + "\"!\r\n");
+    }
+    EXPECT_TRUE(engine.calls.empty());
+}
+
 TEST_F(CommandLineRun, StoredFormatIsTheDefaultAndAnUnknownOneCounts) {
     std::string deck = work.file("deck.ppt");
     state.file("set.ini", "[Veltrana\\Pictavo]\r\nManual Destination File Format=16\r\nRestart Office After Documents=7\r\n");

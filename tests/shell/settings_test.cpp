@@ -65,7 +65,7 @@ TEST_F(SettingsTest, OfficeRestartCountIsItsOwnKeyAndANegativeOneKeepsTheDefault
     const Case cases[] = {{"50", 50}, {"0", 0}, {"0x20", 32}, {"-3", 200}, {"many", 200}, {nullptr, 200}};
     for (const Case& c : cases) {
         jobs::OptionState fresh;
-        jobs::JobEnvironment freshEnv{fresh, formats, log, engine, pump, prompt, clock, {}, {}, {}};
+        jobs::JobEnvironment freshEnv{fresh, formats, log, engine, pump, prompt, clock, {}, {}, {}, nullptr, {}};
         std::string ini = "[Veltrana\\Pictavo]\r\nCreate Log File=1\r\n";
         if (c.stored) ini += std::string("Restart Office After Documents=") + c.stored + "\r\n";
         state.file("set.ini", ini);
@@ -73,6 +73,24 @@ TEST_F(SettingsTest, OfficeRestartCountIsItsOwnKeyAndANegativeOneKeepsTheDefault
         loaded.LoadSettings();
         EXPECT_EQ(fresh.restartOfficeAfterDocuments, c.documents) << (c.stored ? c.stored : "absent");
     }
+}
+
+TEST_F(SettingsTest, ParallelConversionsIsItsOwnKeyAndACountOutsideOneToFourMeansOnePerCore) {
+    struct Case {
+        const char* stored;
+        int expected;
+    };
+    for (const Case& c : {Case{"2", 2}, Case{"4", 4}, Case{"0", 0}, Case{"5", 0}, Case{"-1", 0}, Case{"x", 3}}) {
+        options.parallelConversions = 3;
+        state.file("set.ini", std::string("[Veltrana\\Pictavo]\r\nParallel Conversions=") + c.stored + "\r\n");
+        settings.LoadSettings();
+        EXPECT_EQ(options.parallelConversions, c.expected) << c.stored;
+    }
+    settings.setParallelConversions(3);
+    EXPECT_EQ(options.parallelConversions, 3);
+    EXPECT_NE(readFile(iniPath).find("Parallel Conversions=3\r\n"), std::string::npos);
+    settings.setParallelConversions(9);
+    EXPECT_EQ(options.parallelConversions, 0);
 }
 
 TEST_F(SettingsTest, StoredValuesAreRestored) {

@@ -3,11 +3,13 @@
 // A converter that converts nothing: it records every call, writes the destination file
 // on success, and fails or throws for sources whose names carry a marker.
 
+#include "jobs/conversion_pool.h"
 #include "jobs/converter.h"
 
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -39,6 +41,7 @@ public:
         struct stat st {};
         const long size = ::stat(source.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
         if (during) during();
+        if (duringSource) duringSource(source);
         calls.push_back({source, destination, formatCode, options, size});
         if (source.find("throw") != std::string::npos) throw std::runtime_error("'x' is not a valid integer value");
         if (source.find("fail") != std::string::npos) {
@@ -60,9 +63,22 @@ public:
         ++versionCalls;
         return version;
     }
+    /// The conversion as above; the returned step (writing the pictures) runs whileWriting first.
+    FinishStep ExportDocument(const std::string& source, const std::string& destination, const std::string& formatCode,
+                              const std::string& options) override {
+        FinishStep converted = Converter::ExportDocument(source, destination, formatCode, options);
+        return [this, source, converted](std::string& errorText) {
+            if (whileWriting) whileWriting(source);
+            return converted(errorText);
+        };
+    }
 
     /// Runs inside every conversion, before it is recorded: a test acts in the middle of one.
     std::function<void()> during;
+    /// The same, told the source.
+    std::function<void(const std::string& source)> duringSource;
+    /// Runs in the step that ExportDocument leaves for later, told the source.
+    std::function<void(const std::string& source)> whileWriting;
     std::vector<Call> calls;
     engine::ImageSettings image;
     int imageHandOvers = 0;
@@ -73,6 +89,28 @@ public:
     /// What HostVersion answers: no office runs unless a test says so.
     std::optional<std::string> version;
     int versionCalls = 0;
+};
+
+/// Makes one FakeConverter per office slot of a pool; setUp configures each as it is made.
+class FakeConverterFactory : public jobs::ConverterFactory {
+public:
+    std::unique_ptr<jobs::Converter> makeConverter(int slot, MessagePump&) override {
+        auto converter = std::make_unique<FakeConverter>();
+        if (setUp) setUp(*converter, slot);
+        made.push_back(converter.get());
+        return converter;
+    }
+    /// Every source converted by the pool's converters, in no particular order.
+    std::vector<std::string> sources() const {
+        std::vector<std::string> all;
+        for (const FakeConverter* converter : made)
+            for (const auto& call : converter->calls) all.push_back(call.source);
+        return all;
+    }
+
+    std::function<void(FakeConverter&, int slot)> setUp;
+    /// The converters made, in slot order; they live as long as their pool.
+    std::vector<FakeConverter*> made;
 };
 
 }  // namespace pictavo::test

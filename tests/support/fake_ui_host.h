@@ -36,6 +36,7 @@ public:
     }
     bool askYesNo(const std::string& caption, const std::string& text, bool defaultYes) override {
         boxes.push_back({caption, text, MessageIcon::Question});
+        if (onAsk) onAsk();
         if (answers.empty()) return defaultYes;
         const bool answer = answers.front();
         answers.erase(answers.begin());
@@ -44,6 +45,8 @@ public:
 
     std::vector<Box> boxes;
     std::vector<bool> answers;
+    /// Runs when a question is asked, before it is answered.
+    std::function<void()> onAsk;
 };
 
 }  // namespace pictavo::test

@@ -41,6 +41,8 @@ struct JobsFixture : ::testing::Test {
                              clock,
                              {},
                              {},
+                             {},
+                             nullptr,
                              {}};
     jobs::ManualList list{{prompt, [](const std::string&) { return std::string("type"); }, {}}};
     jobs::DiscoveryFileFinder finder{&pump};

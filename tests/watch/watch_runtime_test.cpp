@@ -77,7 +77,7 @@ protected:
     test::FakeConverter engine;
     engine::FormatTable formats;
     jobs::JobEnvironment env{options, formats, log, engine, loop, prompt, clock, {},
-                             [](const std::string& path) { return FileInUse(path); }, {}};
+                             [](const std::string& path) { return FileInUse(path); }, {}, nullptr, {}};
     jobs::DiscoveryFileFinder finder;
     WatchList list;
     WatchRuntime runtime{env, list, finder, loop, state.path() + "watcher.ini"};

@@ -1,0 +1,122 @@
+#include "jobs/conversion_pool.h"
+
+#include "common/console_ui.h"
+#include "support/fake_converter.h"
+#include "support/temp_dir.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace pictavo::jobs {
+namespace {
+
+/// A bound for waits on another thread's event; a correct pool never comes near it.
+constexpr auto EventLimit = std::chrono::seconds(60);
+
+/// Events that the pool's threads report and a test's converters wait for.
+struct Events {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int finished = 0;
+    bool secondExportStarted = false;
+
+    void update(const std::function<void()>& change) {
+        {
+            std::lock_guard lock(mutex);
+            change();
+        }
+        changed.notify_all();
+    }
+    bool waitFor(const std::function<bool()>& event) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, EventLimit, event);
+    }
+};
+
+TEST(ConversionPool, ResultsComeBackInSubmissionOrderWhateverOrderTheyFinishIn) {
+    test::TempDir dir;
+    ConsolePump pump;
+    Events events;
+    test::FakeConverterFactory factory;
+    // The first document finishes only after another one has: its result must still come first.
+    factory.setUp = [&](test::FakeConverter& converter, int) {
+        converter.duringSource = [&](const std::string& source) {
+            if (source.find("slow") != std::string::npos) events.waitFor([&] { return events.finished >= 1; });
+        };
+    };
+    ConversionPool pool(factory, 2, pump);
+    pool.setFinishedNotice([&] { events.update([&] { ++events.finished; }); });
+
+    std::vector<std::string> delivered;
+    int finishedWhenFirstDelivered = 0;
+    for (const char* name : {"slow.ppt", "b.ppt", "fail.ppt", "throw.ppt", "e.ppt"}) {
+        const std::string source = dir.file(name);
+        pool.submit({source, source + ".jpg", "17", "", {}}, [&, name = std::string(name)](const PoolOutcome& outcome) {
+            if (delivered.empty()) {
+                std::lock_guard lock(events.mutex);
+                finishedWhenFirstDelivered = events.finished;
+            }
+            delivered.push_back(name + ": " + (outcome.success ? "ok" : outcome.errorText));
+        });
+    }
+    pool.inOrder([&] { delivered.push_back("after all five"); });
+    pool.drain();
+
+    EXPECT_EQ(delivered, (std::vector<std::string>{"slow.ppt: ok", "b.ppt: ok", "fail.ppt: broken deck",
+                                                   "throw.ppt: 'x' is not a valid integer value", "e.ppt: ok",
+                                                   "after all five"}));
+    EXPECT_GE(finishedWhenFirstDelivered, 2) << "the slow document was not overtaken";
+    ASSERT_EQ(factory.made.size(), 2u);
+    EXPECT_FALSE(factory.made[1]->calls.empty());
+    EXPECT_FALSE(pool.busy());
+}
+
+TEST(ConversionPool, AnOfficeTakesTheNextDocumentWhileTheLastOnesPicturesAreWritten) {
+    test::TempDir dir;
+    ConsolePump pump;
+    Events events;
+    bool nextStartedWhileWriting = false;
+    test::FakeConverterFactory factory;
+    factory.setUp = [&](test::FakeConverter& converter, int) {
+        converter.duringSource = [&](const std::string& source) {
+            if (source.ends_with("two.ppt")) events.update([&] { events.secondExportStarted = true; });
+        };
+        converter.whileWriting = [&](const std::string& source) {
+            if (source.ends_with("one.ppt"))
+                nextStartedWhileWriting = events.waitFor([&] { return events.secondExportStarted; });
+        };
+    };
+    ConversionPool pool(factory, 1, pump);
+    int succeeded = 0;
+    for (const char* name : {"one.ppt", "two.ppt"})
+        pool.submit({dir.file(name), dir.path() + name + ".jpg", "17", "", {}},
+                    [&](const PoolOutcome& outcome) { succeeded += outcome.success; });
+    pool.drain();
+    EXPECT_EQ(succeeded, 2);
+    EXPECT_TRUE(nextStartedWhileWriting);
+}
+
+TEST(ConversionPool, HostCallsRunOnTheSlotsAndTheirFailuresComeBack) {
+    ConsolePump pump;
+    test::FakeConverterFactory factory;
+    factory.setUp = [](test::FakeConverter& converter, int slot) { converter.hostAvailable = slot != 0; };
+    ConversionPool pool(factory, 3, pump);
+    std::string error;
+    EXPECT_FALSE(pool.EnsureHost(error));
+    EXPECT_NE(error.find("install Microsoft PowerPoint"), std::string::npos) << error;
+    pool.ReleaseHosts();
+    for (const auto* converter : factory.made) EXPECT_EQ(converter->releaseCalls, 1);
+}
+
+TEST(ConversionPool, ParallelConversionsTakesASettingOfOneToFourElseTheCoresUpToFour) {
+    for (int count = 1; count <= MaxParallelConversions; ++count) EXPECT_EQ(ParallelConversions(count), count);
+    for (int unset : {0, -1, MaxParallelConversions + 1}) {
+        EXPECT_GE(ParallelConversions(unset), 1);
+        EXPECT_LE(ParallelConversions(unset), MaxParallelConversions);
+    }
+}
+
+}  // namespace
+}  // namespace pictavo::jobs
