@@ -257,7 +257,10 @@ void WatchRuntime::ConvertWatchedFile(const std::string& path, std::uint64_t wat
 
     std::shared_ptr<jobs::ConversionPool> pool = jobs::PoolFor(env_);
     if (pool) {
-        jobs::PreparePool(env_, *pool);
+        // Each office makes sure of its program as it takes the file; waiting here for the first
+        // office to be free would convert one file at a time again.
+        env_.status.watchPanel.clear();
+        env_.status.notify();
     } else {
         jobs::PrepareConversion(env_);
     }

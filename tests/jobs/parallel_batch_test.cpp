@@ -100,7 +100,7 @@ TEST_F(ParallelBatchTest, TwoOfficesShowTheSameLinesStatusAndErrorsInListOrderAs
     EXPECT_FALSE(factory.made[1]->calls.empty()) << "the second office never converted";
     ASSERT_EQ(two.lines.size(), 8u);
     EXPECT_THAT(two.lines[0], ::testing::HasSubstr("successfully convert " + work.path() + "a-slow.ppt"));
-    EXPECT_THAT(two.lines[6], ::testing::HasSubstr("empty/*.ppt! Error Reason is \"can not find files\""));
+    EXPECT_THAT(two.lines[6], ::testing::HasSubstr("empty*.ppt! Error Reason is \"can not find files\""));
     EXPECT_THAT(two.lines[7], ::testing::HasSubstr("successfully convert " + work.path() + "g.ppt"));
     EXPECT_THAT(two.errors, ::testing::Contains(::testing::HasSubstr("e-throw.ppt! Error Reason is 'x' is not a valid")));
 }

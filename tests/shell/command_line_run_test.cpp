@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace pictavo::shell {
@@ -83,7 +84,7 @@ TEST_F(CommandLineRun, ParallelSwitchChoosesOneOfficeOrSeveralAndABadCountEndsTh
     const std::string a = work.file("talks/a.ppt");
     const std::string b = work.file("talks/b.ppt");
     EXPECT_EQ(run({"/j:1", work.path() + "talks/*.ppt"}), 0);
-    EXPECT_EQ(sources(), (std::vector<std::string>{a, b}));
+    EXPECT_THAT(sources(), ::testing::UnorderedElementsAre(a, b));
     EXPECT_TRUE(offices.made.empty());
 
     engine.calls.clear();

@@ -91,14 +91,16 @@ public:
     int versionCalls = 0;
 };
 
-/// Makes one FakeConverter per office slot of a pool; setUp configures each as it is made.
+/// Makes one FakeConverter per office slot of a pool; setUp configures each as it is made. The
+/// fakes outlive their pool, so a test can look at them after the run that made and ended it.
 class FakeConverterFactory : public jobs::ConverterFactory {
 public:
     std::unique_ptr<jobs::Converter> makeConverter(int slot, MessagePump&) override {
-        auto converter = std::make_unique<FakeConverter>();
+        auto converter = std::make_shared<FakeConverter>();
         if (setUp) setUp(*converter, slot);
+        owned_.push_back(converter);
         made.push_back(converter.get());
-        return converter;
+        return std::make_unique<Slot>(converter);
     }
     /// Every source converted by the pool's converters, in no particular order.
     std::vector<std::string> sources() const {
@@ -109,8 +111,31 @@ public:
     }
 
     std::function<void(FakeConverter&, int slot)> setUp;
-    /// The converters made, in slot order; they live as long as their pool.
+    /// The converters made, in slot order.
     std::vector<FakeConverter*> made;
+
+private:
+    /// What the pool holds: the fake, shared with the factory.
+    class Slot : public jobs::Converter {
+    public:
+        explicit Slot(std::shared_ptr<FakeConverter> fake) : fake_(std::move(fake)) {}
+        void SetImageSettings(const engine::ImageSettings& settings) override { fake_->SetImageSettings(settings); }
+        bool EnsureHost(std::string& errorText) override { return fake_->EnsureHost(errorText); }
+        bool ConvertDocument(const std::string& source, const std::string& destination, const std::string& formatCode,
+                             const std::string& options, std::string& errorText) override {
+            return fake_->ConvertDocument(source, destination, formatCode, options, errorText);
+        }
+        FinishStep ExportDocument(const std::string& source, const std::string& destination,
+                                  const std::string& formatCode, const std::string& options) override {
+            return fake_->ExportDocument(source, destination, formatCode, options);
+        }
+        void ReleaseHost() override { fake_->ReleaseHost(); }
+
+    private:
+        std::shared_ptr<FakeConverter> fake_;
+    };
+
+    std::vector<std::shared_ptr<FakeConverter>> owned_;
 };
 
 }  // namespace pictavo::test

@@ -4,12 +4,15 @@
 #include "common/file_in_use.h"
 #include "shell/event_loop.h"
 #include "support/fake_watch_tray.h"
+#include "jobs/pooled_job.h"
 #include "support/jobs_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -323,6 +326,45 @@ TEST_F(WatchQueueTest, OneNodePerIdleCallInReportOrder) {
     EXPECT_THAT(sources(), ElementsAre(in.path() + "a.ppt", in.path() + "b.ppt", in.path() + "c.ppt"));
     runtime.ProcessWatchQueue(done);
     EXPECT_TRUE(done);
+}
+
+TEST_F(WatchQueueTest, WithTwoOfficesTheNextFileStartsAtOnceAndTheLinesKeepTheReportOrder) {
+    test::FakeConverterFactory offices;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool secondWritten = false;
+    // a.ppt ends only once b.ppt, reported after it, has been converted in the other office.
+    offices.setUp = [&](test::FakeConverter& converter, int) {
+        converter.duringSource = [&](const std::string& source) {
+            std::unique_lock lock(mutex);
+            if (source.ends_with("a.ppt")) changed.wait_for(lock, 60s, [&] { return secondWritten; });
+        };
+        converter.whileWriting = [&](const std::string& source) {
+            std::lock_guard lock(mutex);
+            if (source.ends_with("b.ppt")) secondWritten = true;
+            changed.notify_all();
+        };
+    };
+    env.converterFactory = &offices;
+    options.parallelConversions = 2;
+    sender.Tag = static_cast<std::intptr_t>(list[addRow(in.path())].id);
+    report("a.ppt");
+    report("b.ppt");
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            idle();
+            return log.DayLog().size() == 2;
+        },
+        20s));
+    EXPECT_THAT(log.DayLog()[0], ::testing::HasSubstr("successfully convert " + in.path() + "a.ppt"));
+    EXPECT_THAT(log.DayLog()[1], ::testing::HasSubstr("successfully convert " + in.path() + "b.ppt"));
+    EXPECT_TRUE(secondWritten);
+    EXPECT_TRUE(engine.calls.empty());
+    // The row shows a conversion until the last of its files is done.
+    ASSERT_GE(statuses.size(), 3u);
+    EXPECT_THAT(std::vector<std::string>(statuses.end() - 3, statuses.end()),
+                ElementsAre("converting " + in.path() + "a.ppt", "converting " + in.path() + "b.ppt", "idle"));
+    jobs::ReleasePool(env);
 }
 
 TEST_F(WatchQueueTest, IdleCallsInsideANodeTakeNothing) {
