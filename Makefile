@@ -18,9 +18,10 @@ build: deps $(BUILD)/build.ninja
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# The folder-watching tests under ThreadSanitizer, in a build folder of their own; not part of test.
+# The folder-watching and conversion-pool tests under ThreadSanitizer, in a build folder of their own; not part of test.
 TSAN_BUILD ?= build-tsan
-TSAN_TESTS = watch_inotify_tree_test watch_monitor_test watch_list_test watch_runtime_test
+TSAN_TESTS = watch_inotify_tree_test watch_monitor_test watch_list_test watch_runtime_test \
+  jobs_conversion_pool_test jobs_parallel_batch_test
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \

@@ -53,6 +53,7 @@ public:
         return ExportDocument(s, d, f, o)(e);
     }
     void ReleaseHost() override { inner_->ReleaseHost(); }
+    std::optional<std::string> HostVersion() override { return inner_->HostVersion(); }
     FinishStep ExportDocument(const std::string& s, const std::string& d, const std::string& f,
                               const std::string& o) override {
         auto t = Clock::now();

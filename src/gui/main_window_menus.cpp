@@ -3,6 +3,7 @@
 
 #include "gui/help_commands.h"
 #include "gui/main_window_texts.h"
+#include "common/translate.h"
 #include "jobs/conversion_pool.h"
 #include "shell/settings.h"
 
@@ -32,12 +33,13 @@ QAction* MainWindow::makeAction(const char* name, const QString& caption, const 
 }
 
 void MainWindow::buildParallelMenu(QMenu* option) {
-    QMenu* parallel = option->addMenu("Parallel conversions");
+    QMenu* parallel = option->addMenu(QString::fromStdString(common::Tr("Parallel conversions")));
     parallel->setObjectName("ParallelConversions");
     auto* group = new QActionGroup(parallel);
     for (int count = 0; count <= jobs::MaxParallelConversions; ++count) {
         const QString caption = count == 0
-                                    ? QString("One per core (%1)").arg(jobs::ParallelConversions(0))
+                                    ? QString::fromStdString(common::Tr("One per core (%1)"))
+                                          .arg(jobs::ParallelConversions(0))
                                     : QString::number(count);
         QAction* item = parallel->addAction(caption);
         item->setObjectName(QString("ParallelConversions%1").arg(count));

@@ -4,6 +4,8 @@
 
 #include "common/paths.h"
 #include "common/strict_int.h"
+#include "common/translate.h"
+#include "engine/message_text.h"
 
 #include <exception>
 #include <optional>
@@ -133,8 +135,10 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
             job.pageTo = number;
         } else if (name.starts_with("/j:")) {
             if (!parseInteger(value("/j:"), number) || number < 1 || number > MaxParallelConversions)
-                return env.log.LogError("Error, /j: wants the number of documents to convert at once, 1 to " +
-                                        std::to_string(MaxParallelConversions) + ", not \"" + value("/j:") + "\"!");
+                return env.log.LogError(
+                    engine::fillText(common::Tr("Error, /j: wants the number of documents to convert at once, 1 to "
+                                                "%d, not \"%s\"!"),
+                                     {std::to_string(MaxParallelConversions), value("/j:")}));
             env.options.parallelConversions = number;
         } else if (name == "/?") {
             showHelp = true;

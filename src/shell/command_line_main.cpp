@@ -119,9 +119,10 @@ int trayOnlyMain(const automation::ServerRegistry& registry) {
     ConsoleLogView view;
     jobs::DiscoveryFileFinder finder(&loop);
     jobs::DriverConverter converter(registry, loop, prompt);
+    jobs::DriverConverterFactory offices(registry, prompt);
     RunParts parts{converter, finder, prompt, loop, clock, &view, openHelpFaq, stateFolder(),
                    commandLineLockPath(), folderWatchLockPath(), Autostart::defaultEntryPath(),
-                   runningExecutable()};
+                   runningExecutable(), &offices};
     try {
         return runTrayOnlyProgram(parts, loop);
     } catch (const std::exception& e) {

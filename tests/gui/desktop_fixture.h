@@ -32,7 +32,7 @@ public:
         parts = std::make_unique<gui::DesktopParts>(gui::DesktopParts{
             converter ? *converter : engine, finder, prompt, pump, pump, folders, files, opener, clock, state(""), home.path() + "resources/",
             home.path() + "folder-watch.lock", home.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo", tray,
-            startMode, socket});
+            startMode, socket, nullptr});
         program = std::make_unique<gui::DesktopProgram>(*parts);
         return *program;
     }

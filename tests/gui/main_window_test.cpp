@@ -150,6 +150,20 @@ TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
     EXPECT_THAT(opener.opened, ElementsAre(home.path() + "resources/help.htm"));
 }
 
+TEST_F(MainWindowTest, OptionMenuChoosesHowManyDocumentsConvertAtOnce) {
+    auto* menu = window().findChild<QMenu*>("ParallelConversions");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 5);
+    menu->findChild<QAction*>("ParallelConversions2")->trigger();
+    EXPECT_EQ(program->core().options.parallelConversions, 2);
+    EXPECT_THAT(ini(), HasSubstr("Parallel Conversions=2\r\n"));
+    // The check follows the option, also when it changed behind the menu.
+    program->core().options.parallelConversions = 0;
+    emit menu->aboutToShow();
+    EXPECT_TRUE(menu->findChild<QAction*>("ParallelConversions0")->isChecked());
+    EXPECT_FALSE(menu->findChild<QAction*>("ParallelConversions2")->isChecked());
+}
+
 TEST_F(MainWindowTest, EditCommandsActOnTheListOfTheShownPage) {
     addFileRows(3);
     std::string watched = home.folder("in");

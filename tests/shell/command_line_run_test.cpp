@@ -22,7 +22,7 @@ struct CommandLineRun : test::JobsFixture {
     int helpOpened = 0;
     RunParts parts{engine, finder, prompt, pump, clock, nullptr, [this] { ++helpOpened; },
                    state.path(), state.path() + "cl.lock", state.path() + "fw.lock",
-                   state.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo"};
+                   state.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo", nullptr};
 
     int run(std::vector<std::string> arguments) { return runCommandLineProgram(arguments, parts); }
     std::string errorLog() { return readFile(state.path() + "error.log"); }

@@ -40,7 +40,7 @@ struct TrayOnlyRun : test::JobsFixture {
     test::TempDir in, out;
     RunParts parts{engine, finder, prompt, pump, clock, nullptr, [] {},
                    state.path(), state.path() + "cl.lock", state.path() + "fw.lock",
-                   state.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo"};
+                   state.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo", nullptr};
 };
 
 TEST_F(TrayOnlyRun, ConvertsWhatArrivesAndEndsCleanlyOnSigterm) {

@@ -130,6 +130,7 @@ private:
             return fake_->ExportDocument(source, destination, formatCode, options);
         }
         void ReleaseHost() override { fake_->ReleaseHost(); }
+        std::optional<std::string> HostVersion() override { return fake_->HostVersion(); }
 
     private:
         std::shared_ptr<FakeConverter> fake_;
