@@ -159,7 +159,7 @@ void ConversionPool::submit(PoolTask task, std::function<void(const PoolOutcome&
                     return false;
                 };
             }
-            std::lock_guard lock(mutex_);
+            std::lock_guard queued(mutex_);
             slot.encoding.push_back([this, entry, step = std::move(step)] {
                 PoolOutcome outcome;
                 try {

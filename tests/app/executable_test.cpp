@@ -235,7 +235,8 @@ TEST_F(ExecutableTest, CtrlCEndsARunAfterTheFileUnderWayWithItsLinesSaved) {
     std::string trace = home.path() + "trace.txt";
     environment.push_back({"PICTAVO_TEST_TRACE", trace});
     environment.push_back({"PICTAVO_TEST_OPEN_MS", "300"});
-    pid_t pid = start(runtimeBinary("pictavo_fake_office"), {"talks/"}, "run");
+    // One office: the run ends after exactly the one file under way.
+    pid_t pid = start(runtimeBinary("pictavo_fake_office"), {"/j:1", "talks/"}, "run");
     // Interrupt once the first document is being opened.
     for (int i = 0; i < 3000 && (!fs::exists(trace) || readFile(trace).find("open") == std::string::npos); ++i)
         usleep(10000);
@@ -253,6 +254,30 @@ TEST_F(ExecutableTest, CtrlCEndsARunAfterTheFileUnderWayWithItsLinesSaved) {
     const std::string day = readFile(home.path() + "state/" + dayLogName());
     EXPECT_NE(day.find("successfully convert " + source), std::string::npos) << day;
     EXPECT_NE(readFile(home.path() + "state/error.log").find("interrupted"), std::string::npos);
+}
+
+TEST_F(ExecutableTest, CtrlCWithTwoOfficesLetsTheFilesUnderWayFinishWholeAndStartsNoOther) {
+    for (const char* name : {"a", "b", "c", "d"})
+        work.file(std::string("talks/") + name + ".ppt", "slides=2\nsize=8x6\ndialog=Update links?\n");
+    std::string trace = home.path() + "trace.txt";
+    environment.push_back({"PICTAVO_TEST_TRACE", trace});
+    environment.push_back({"PICTAVO_TEST_OPEN_MS", "300"});
+    pid_t pid = start(runtimeBinary("pictavo_fake_office"), {"/j:2", "talks/"}, "run");
+    for (int i = 0; i < 3000 && (!fs::exists(trace) || readFile(trace).find("open") == std::string::npos); ++i)
+        usleep(10000);
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    Outcome outcome = finish(pid, "run");
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.out << outcome.err;
+    const auto converted = conversions(outcome);
+    ASSERT_GE(converted.size(), 1u) << outcome.out;
+    EXPECT_LE(converted.size(), 2u) << outcome.out;
+    for (const auto& line : converted) {
+        const std::string source = line.substr(0, line.find(" to "));
+        EXPECT_TRUE(fs::exists(source.substr(0, source.size() - 4) + "/Slide2.jpg")) << source;
+    }
+    int exportFolders = 0;
+    for (const auto& entry : fs::directory_iterator(work.path() + "talks")) exportFolders += entry.is_directory();
+    EXPECT_EQ(exportFolders, static_cast<int>(converted.size())) << "a file was started after the interruption";
 }
 
 TEST_F(ExecutableTest, RunsStartedTogetherFinishOneAfterTheOther) {

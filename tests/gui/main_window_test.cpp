@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, MenusCarryEveryItemWithItsShortcut) {
     EXPECT_THAT(captions(menu("&Option")),
                 ElementsAre("Change GUI Language", "Create &Log File", "-", "Minimized as a TrayIcon when run",
                             "Auto Run At System Startup", "Auto Start Watch When Run",
-                            "Delete Source Files After Conversion"));
+                            "Delete Source Files After Conversion", "-", "Parallel conversions"));
     EXPECT_THAT(captions(menu("&Help")), ElementsAre("Contents", "How to use CommandLine", "License Agreement", "-",
                                                       "Goto Product Home Page", "About"));
 

@@ -41,23 +41,24 @@ TEST(ConversionPool, ResultsComeBackInSubmissionOrderWhateverOrderTheyFinishIn) 
     Events events;
     test::FakeConverterFactory factory;
     // The first document finishes only after another one has: its result must still come first.
+    std::vector<std::string> finishOrder;
     factory.setUp = [&](test::FakeConverter& converter, int) {
         converter.duringSource = [&](const std::string& source) {
             if (source.find("slow") != std::string::npos) events.waitFor([&] { return events.finished >= 1; });
         };
+        converter.whileWriting = [&](const std::string& source) {
+            events.update([&] {
+                ++events.finished;
+                finishOrder.push_back(source.substr(source.rfind('/') + 1));
+            });
+        };
     };
     ConversionPool pool(factory, 2, pump);
-    pool.setFinishedNotice([&] { events.update([&] { ++events.finished; }); });
 
     std::vector<std::string> delivered;
-    int finishedWhenFirstDelivered = 0;
     for (const char* name : {"slow.ppt", "b.ppt", "fail.ppt", "throw.ppt", "e.ppt"}) {
         const std::string source = dir.file(name);
         pool.submit({source, source + ".jpg", "17", "", {}}, [&, name = std::string(name)](const PoolOutcome& outcome) {
-            if (delivered.empty()) {
-                std::lock_guard lock(events.mutex);
-                finishedWhenFirstDelivered = events.finished;
-            }
             delivered.push_back(name + ": " + (outcome.success ? "ok" : outcome.errorText));
         });
     }
@@ -67,7 +68,8 @@ TEST(ConversionPool, ResultsComeBackInSubmissionOrderWhateverOrderTheyFinishIn) 
     EXPECT_EQ(delivered, (std::vector<std::string>{"slow.ppt: ok", "b.ppt: ok", "fail.ppt: broken deck",
                                                    "throw.ppt: 'x' is not a valid integer value", "e.ppt: ok",
                                                    "after all five"}));
-    EXPECT_GE(finishedWhenFirstDelivered, 2) << "the slow document was not overtaken";
+    ASSERT_FALSE(finishOrder.empty());
+    EXPECT_NE(finishOrder.front(), "slow.ppt") << "the slow document was not overtaken";
     ASSERT_EQ(factory.made.size(), 2u);
     EXPECT_FALSE(factory.made[1]->calls.empty());
     EXPECT_FALSE(pool.busy());
