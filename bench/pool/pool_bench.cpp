@@ -46,6 +46,7 @@ class TimedConverter : public jobs::Converter {
 public:
     TimedConverter(std::unique_ptr<jobs::Converter> inner, Split& split) : inner_(std::move(inner)), split_(split) {}
     void SetImageSettings(const engine::ImageSettings& s) override { inner_->SetImageSettings(s); }
+    void SetRestartAfterDocuments(int documents) override { inner_->SetRestartAfterDocuments(documents); }
     bool EnsureHost(std::string& e) override { return inner_->EnsureHost(e); }
     /// One office at a time: the same two steps, on the calling thread.
     bool ConvertDocument(const std::string& s, const std::string& d, const std::string& f, const std::string& o,

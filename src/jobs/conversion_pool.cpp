@@ -152,6 +152,7 @@ void ConversionPool::submit(PoolTask task, std::function<void(const PoolOutcome&
             Converter::FinishStep step;
             try {
                 converter.SetImageSettings(task.image);
+                converter.SetRestartAfterDocuments(task.restartAfterDocuments);
                 step = converter.ExportDocument(task.source, task.destination, task.formatCode, task.options);
             } catch (const std::exception& e) {
                 step = [text = std::string(e.what())](std::string& error) {

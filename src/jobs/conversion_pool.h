@@ -39,6 +39,8 @@ struct PoolTask {
     std::string formatCode;
     std::string options;
     engine::ImageSettings image;
+    /// Each office is started afresh after this many documents (Converter::SetRestartAfterDocuments).
+    int restartAfterDocuments = 0;
 };
 
 /// How a conversion ended; the error text is empty exactly on success.

@@ -29,7 +29,8 @@ bool PreparePool(JobEnvironment& env, ConversionPool& pool) {
 
 void SubmitOneFile(JobEnvironment& env, ConversionPool& pool, const std::string& source, const std::string& destination,
                    const std::string& formatCode, const std::string& options, std::function<void(bool success)> then) {
-    PoolTask task{source, destination, formatCode, options, imageSettingsFor(env.options.image)};
+    PoolTask task{source, destination, formatCode, options, imageSettingsFor(env.options.image),
+                  env.options.restartOfficeAfterDocuments};
     pool.submit(std::move(task), [&env, source, destination, then = std::move(then)](const PoolOutcome& outcome) {
         const bool success = FinishOneFile(env, source, destination, outcome.success, outcome.errorText);
         if (then) then(success);

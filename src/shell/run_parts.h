@@ -32,10 +32,10 @@ struct RunParts {
     /// The autostart entry and the executable it starts.
     std::string autostartEntry;
     std::string executable;
-    /// The environment "--shard auto" reads.
-    common::EnvironmentLookup environment = [](const char* name) -> const char* { return std::getenv(name); };
     /// Makes the offices of documents converted side by side; none: one at a time.
     jobs::ConverterFactory* converterFactory = nullptr;
+    /// The environment "--shard auto" reads.
+    common::EnvironmentLookup environment = [](const char* name) -> const char* { return std::getenv(name); };
 };
 
 /// Highest exit code a process can report; more errors than this still read as failure.

@@ -120,6 +120,7 @@ private:
     public:
         explicit Slot(std::shared_ptr<FakeConverter> fake) : fake_(std::move(fake)) {}
         void SetImageSettings(const engine::ImageSettings& settings) override { fake_->SetImageSettings(settings); }
+        void SetRestartAfterDocuments(int documents) override { fake_->SetRestartAfterDocuments(documents); }
         bool EnsureHost(std::string& errorText) override { return fake_->EnsureHost(errorText); }
         bool ConvertDocument(const std::string& source, const std::string& destination, const std::string& formatCode,
                              const std::string& options, std::string& errorText) override {
