@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test tsan demo bench install package clean
+.PHONY: all deps build test tsan demo bench install package pot clean
 
 all: build
 
@@ -31,14 +31,7 @@ tsan: deps
 	  PICTAVO_RUNTIME_DIR=$$PWD TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./$$test --gtest_brief=1 || exit 1; \
 	done
 
-# make install PREFIX=/usr DESTDIR=/tmp/stage: DESTDIR, when given, is where the prefix is staged.
-PREFIX ?= /usr/local
-install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-
-# A Debian package for /usr in $(BUILD): pictavo_<version>_<arch>.deb.
-package: build
-	cd $(BUILD) && cpack -G DEB
+.PHONY: all deps build test tsan demo bench install package pot clean
 
 demo: build
 	@scripts/demo $(BUILD)

@@ -1,9 +1,11 @@
 #include "app/program_main.h"
 
+#include "common/translate.h"
 #include "app/run_mode.h"
 #include "common/version.h"
 #include "gui/desktop_main.h"
 #include "shell/command_line_main.h"
+#include "shell/language.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +26,8 @@ bool hasDisplay() {
 
 int programMain(int argc, char** argv, const automation::ServerRegistry& registry) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Every mode speaks the user's language from the first message on; set.ini may change it later.
+    shell::UseStartLanguage();
     auto has = [&](const char* word) { return std::find(arguments.begin(), arguments.end(), word) != arguments.end(); };
     if (has("--help")) {
         std::fputs(shell::usageText().c_str(), stdout);
@@ -42,7 +46,7 @@ int programMain(int argc, char** argv, const automation::ServerRegistry& registr
             return shell::commandLineMain(arguments, registry);
         } catch (const std::exception& e) {
             // Only the start-up itself (the state folder, the locks) can fail this way.
-            std::fprintf(stderr, "Error: %s\n", e.what());
+            std::fprintf(stderr, "%s\n", common::fillText(common::Tr("Error: %s"), {e.what()}).c_str());
             return 1;
         }
     case RunMode::AutomationStart:
@@ -55,8 +59,11 @@ int programMain(int argc, char** argv, const automation::ServerRegistry& registr
         if (!hasDisplay()) break;
         return gui::desktopMain(argc, argv, registry, gui::DesktopStart::Interactive);
     }
-    std::fprintf(stderr, "%s%s: the desktop window needs a display (DISPLAY or WAYLAND_DISPLAY); give a "
-                         "source to convert without one (see --help).\n", ProgramName, VersionText);
+    std::fprintf(stderr, "%s\n",
+                 common::fillText(common::Tr("%s: the desktop window needs a display (DISPLAY or WAYLAND_DISPLAY); "
+                                             "give a source to convert without one (see --help)."),
+                                  {std::string(ProgramName) + VersionText})
+                     .c_str());
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "common/console_ui.h"
 
+#include "common/translate.h"
 namespace pictavo {
 
 void ConsolePrompt::showMessage(const std::string& caption, const std::string& text, MessageIcon) {
@@ -8,7 +9,7 @@ void ConsolePrompt::showMessage(const std::string& caption, const std::string& t
 }
 
 bool ConsolePrompt::askYesNo(const std::string& caption, const std::string& text, bool defaultYes) {
-    std::fprintf(out_, "%s: %s [%s]\n", caption.c_str(), text.c_str(), defaultYes ? "Yes" : "No");
+    std::fprintf(out_, "%s: %s [%s]\n", caption.c_str(), text.c_str(), common::Tr(defaultYes ? "Yes" : "No").c_str());
     std::fflush(out_);
     return defaultYes;
 }

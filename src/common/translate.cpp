@@ -14,12 +14,13 @@ namespace {
 struct Language {
     std::string code;
     MoCatalog catalog;
+    std::string localeFolder;
 };
 
 // The one process-wide language: log lines are formatted on worker threads while the window
 // switches languages, so readers take a snapshot that a switch never changes under them.
 std::atomic<std::shared_ptr<const Language>>& current() {
-    static std::atomic<std::shared_ptr<const Language>> language{std::make_shared<const Language>(Language{"en", {}})};
+    static std::atomic<std::shared_ptr<const Language>> language{std::make_shared<const Language>(Language{"en", {}, {}})};
     return language;
 }
 
@@ -44,6 +45,29 @@ std::string Tr(std::string_view msgid) {
     return std::string(msgid);
 }
 
+std::string fillText(std::string_view format, std::initializer_list<std::string> values) {
+    std::string out;
+    auto next = values.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        char c = format[i];
+        if (c == '%' && i + 1 < format.size()) {
+            char kind = format[i + 1];
+            if (kind == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (kind == 's' || kind == 'd') {
+                if (next != values.end()) out += *next++;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 std::string CatalogPath(const std::string& localeFolder, const std::string& code) {
     if (code.empty() || code.find('/') != std::string::npos || code == "." || code == "..") return {};
     std::error_code ec;
@@ -56,7 +80,7 @@ std::string CatalogPath(const std::string& localeFolder, const std::string& code
 }
 
 bool UseLanguage(const std::string& code, const std::string& localeFolder, std::string* error) {
-    Language language{code, {}};
+    Language language{code, {}, localeFolder};
     bool loaded = false;
     std::string why;
     if (std::string path = CatalogPath(localeFolder, code); path.empty()) {
@@ -72,6 +96,28 @@ bool UseLanguage(const std::string& code, const std::string& localeFolder, std::
     current().store(std::make_shared<const Language>(std::move(language)));
     if (error) *error = why;
     return loaded;
+}
+
+std::vector<std::pair<std::string, std::string>> TranslationsInEveryCatalog(
+    std::initializer_list<std::string_view> msgids) {
+    std::vector<std::pair<std::string, std::string>> found;
+    const std::string folder = current().load()->localeFolder;
+    if (folder.empty()) return found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string path = catalogFile(folder, entry.path().filename().string());
+        if (!std::filesystem::is_regular_file(path, ec)) continue;
+        try {
+            MoCatalog catalog = MoCatalog::load(path);
+            for (std::string_view msgid : msgids) {
+                const std::string* text = catalog.find(msgid);
+                if (text && *text != msgid) found.emplace_back(*text, std::string(msgid));
+            }
+        } catch (const std::exception&) {
+            // A catalog the menu would refuse adds no readable forms either.
+        }
+    }
+    return found;
 }
 
 std::string CurrentLanguage() { return current().load()->code; }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 /// Marks a text for the message template without translating it at that place: static tables
 /// and texts that Tr() translates where they are shown.
@@ -15,11 +18,21 @@ namespace pictavo::common {
 /// first, then fill it in.
 std::string Tr(std::string_view msgid);
 
+/// Fills "%s" and "%d" in a message, in order, with the given texts; "%%" gives "%". A
+/// translation that asks for more values than given gets empty ones.
+std::string fillText(std::string_view format, std::initializer_list<std::string> values);
+
 /// Makes code the current interface language, with the catalog
 /// localeFolder/<code>/LC_MESSAGES/default.mo, or the one of the code without its region ("de" for
 /// "de_DE"). The code becomes current even without a usable catalog (English texts then); the
 /// result says whether a catalog was loaded, and error (when given) why not.
 bool UseLanguage(const std::string& code, const std::string& localeFolder, std::string* error = nullptr);
+
+/// Each catalog's translation of each msgid, as (translation, msgid) pairs, leaving out
+/// translations equal to their msgid: to read back texts that an earlier version stored
+/// translated. The catalogs are those of the locale folder of the last UseLanguage call.
+std::vector<std::pair<std::string, std::string>> TranslationsInEveryCatalog(
+    std::initializer_list<std::string_view> msgids);
 
 /// The current interface language's code, as it was chosen ("de_DE" stays "de_DE"); "en" before
 /// any choice.

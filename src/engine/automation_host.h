@@ -13,7 +13,7 @@ namespace pictavo::engine {
 
 inline constexpr const char* PresentationProgId = "PowerPoint.Application";
 inline constexpr const char* HostNotInstalledMessage =
-    "Can not load Microsoft PowerPoint, you must install Microsoft PowerPoint first, please try again!";
+    N_("Can not load Microsoft PowerPoint, you must install Microsoft PowerPoint first, please try again!");
 
 class AutomationHost {
 public:

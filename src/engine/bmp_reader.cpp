@@ -1,5 +1,6 @@
 #include "engine/bmp_reader.h"
 
+#include "common/translate.h"
 #include "common/unique_fd.h"
 
 #include <fcntl.h>
@@ -44,10 +45,10 @@ private:
 class FileSource final : public ByteSource {
 public:
     explicit FileSource(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (!fd_) throw ImageError("Can not open picture " + path + ": " + std::strerror(errno));
+        if (!fd_) throw ImageError(common::fillText(common::Tr("Can not open picture %s: %s"), {path, std::strerror(errno)}));
         struct stat st {};
         if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode))
-            throw ImageError("Can not open picture " + path + ": not a regular file");
+            throw ImageError(common::fillText(common::Tr("Can not open picture %s: %s"), {path, common::Tr("not a regular file")}));
         size_ = static_cast<std::uint64_t>(st.st_size);
     }
 
@@ -57,7 +58,7 @@ public:
         while (n > 0) {
             ssize_t got = ::pread(fd_.get(), out, n, static_cast<off_t>(offset));
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw ImageError("Can not read picture " + path_ + ": " + std::strerror(errno));
+            if (got < 0) throw ImageError(common::fillText(common::Tr("Can not read picture %s: %s"), {path_, std::strerror(errno)}));
             if (got == 0) return false;  // the file shrank under us
             out += got;
             offset += static_cast<std::uint64_t>(got);
@@ -104,18 +105,18 @@ public:
     Picture decode() {
         const std::uint64_t fileSize = src_.size();
         std::uint8_t fileHeader[14];
-        if (!src_.read(0, fileHeader, sizeof fileHeader)) fail("file too short");
-        if (fileHeader[0] != 'B' || fileHeader[1] != 'M') fail("no BMP signature");
+        if (!src_.read(0, fileHeader, sizeof fileHeader)) fail(common::Tr("file too short"));
+        if (fileHeader[0] != 'B' || fileHeader[1] != 'M') fail(common::Tr("no BMP signature"));
         // The file-size field is ignored: some writers fill it wrongly.
         std::uint32_t pixelOffset = le32(fileHeader + 10);
 
         std::uint8_t sizeField[4];
-        if (!src_.read(14, sizeField, 4)) fail("file too short");
+        if (!src_.read(14, sizeField, 4)) fail(common::Tr("file too short"));
         const std::uint32_t headerSize = le32(sizeField);
         std::array<std::uint8_t, 124> h{};
         if (headerSize != 12 && headerSize != 16 && (headerSize < 40 || headerSize > 4096))
-            fail("unknown header size " + std::to_string(headerSize));
-        if (!src_.read(14, h.data(), std::min<std::size_t>(headerSize, h.size()))) fail("truncated header");
+            fail(common::fillText(common::Tr("unknown header size %d"), {std::to_string(headerSize)}));
+        if (!src_.read(14, h.data(), std::min<std::size_t>(headerSize, h.size()))) fail(common::Tr("truncated header"));
 
         const bool core = headerSize == 12;
         const bool os2 = headerSize == 16 || headerSize == 64;
@@ -134,12 +135,12 @@ public:
             compression = le32(h.data() + 16);
             colorsUsed = le32(h.data() + 32);
         }
-        if (os2 && compression != BiRgb) fail("unsupported compression");
-        if (width < 0) fail("negative width");
+        if (os2 && compression != BiRgb) fail(common::Tr("unsupported compression"));
+        if (width < 0) fail(common::Tr("negative width"));
         const bool topDown = height < 0;
         height = std::abs(height);  // 64-bit, so the most negative 32-bit height cannot overflow
         if (width * height > MaxPicturePixels || width > MaxPicturePixels || height > MaxPicturePixels)
-            fail("picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large");
+            fail(common::fillText(common::Tr("picture of %d x %d pixels is too large"), {std::to_string(width), std::to_string(height)}));
 
         std::uint64_t paletteStart = 14 + std::uint64_t{headerSize};
         switch (bpp_) {
@@ -147,7 +148,7 @@ public:
             case 4:
             case 8:
             case 24:
-                if (compression != BiRgb) fail("unsupported compression " + std::to_string(compression));
+                if (compression != BiRgb) fail(common::fillText(common::Tr("unsupported compression %d"), {std::to_string(compression)}));
                 break;
             case 16:
             case 32:
@@ -158,7 +159,7 @@ public:
                     if (headerSize >= 52) {
                         std::memcpy(masks, h.data() + 40, 12);
                     } else {
-                        if (!src_.read(paletteStart, masks, 12)) fail("truncated colour masks");
+                        if (!src_.read(paletteStart, masks, 12)) fail(common::Tr("truncated colour masks"));
                         paletteStart += compression == BiAlphaBitfields ? 16 : 12;
                     }
                     if (le32(masks) == 0 && le32(masks + 4) == 0 && le32(masks + 8) == 0)
@@ -166,11 +167,11 @@ public:
                     else
                         setMasks(le32(masks), le32(masks + 4), le32(masks + 8));
                 } else {
-                    fail("unsupported compression " + std::to_string(compression));
+                    fail(common::fillText(common::Tr("unsupported compression %d"), {std::to_string(compression)}));
                 }
                 break;
             default:
-                fail("unsupported bit depth " + std::to_string(bpp_));
+                fail(common::fillText(common::Tr("unsupported bit depth %d"), {std::to_string(bpp_)}));
         }
 
         std::uint64_t paletteBytes = 0;
@@ -179,7 +180,7 @@ public:
             const std::uint32_t colors = colorsUsed == 0 ? most : std::min(colorsUsed, most);
             const std::size_t entry = core ? 3 : 4;
             std::vector<std::uint8_t> raw(colors * entry);
-            if (!src_.read(paletteStart, raw.data(), raw.size())) fail("truncated palette");
+            if (!src_.read(paletteStart, raw.data(), raw.size())) fail(common::Tr("truncated palette"));
             for (std::uint32_t i = 0; i < colors; ++i) {
                 palette_[i * 3 + 0] = raw[i * entry + 2];
                 palette_[i * 3 + 1] = raw[i * entry + 1];
@@ -197,7 +198,7 @@ public:
         const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bpp_ + 31) / 32 * 4;
         // Checked before reading so a short file fails at once; the padding of the last row may be missing.
         if (pixelOffset + stride * static_cast<std::uint64_t>(height - 1) + rowBytes > fileSize)
-            fail("truncated pixel data");
+            fail(common::Tr("truncated pixel data"));
 
         std::vector<std::uint8_t> buffer(bpp_ == 24 ? 0 : rowBytes);
         for (std::int64_t i = 0; i < height; ++i) {
@@ -205,7 +206,7 @@ public:
             std::uint8_t* out = picture.row(y);
             std::uint8_t* in = bpp_ == 24 ? out : buffer.data();
             if (!src_.read(pixelOffset + stride * static_cast<std::uint64_t>(i), in, rowBytes))
-                fail("truncated pixel data");
+                fail(common::Tr("truncated pixel data"));
             convertRow(in, out, static_cast<std::int32_t>(width));
         }
         return picture;
@@ -213,7 +214,7 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& reason) const {
-        throw ImageError("Bitmap image is not valid: " + name_ + " (" + reason + ")");
+        throw ImageError(common::fillText(common::Tr("Bitmap image is not valid: %s (%s)"), {name_, reason}));
     }
 
     void setMasks(std::uint32_t r, std::uint32_t g, std::uint32_t b) {

@@ -24,7 +24,7 @@ namespace pictavo::engine {
 /// watchdog answers while a document opens.
 inline constexpr const char* PresentationProcessName = "soffice.bin";
 
-inline constexpr const char* FolderMissingMessage = "%s directory do not exist";
+inline constexpr const char* FolderMissingMessage = N_("%s directory do not exist");
 
 /// The driver's collaborators beyond the host. Each one left empty is the real one, owned by the
 /// driver; the others must outlive it.

@@ -1,5 +1,6 @@
 #include "engine/conversion_request.h"
 
+#include "common/translate.h"
 #include "common/version.h"
 
 #include <stdexcept>
@@ -24,7 +25,7 @@ void FormatTable::add(std::string code, std::string caption, std::string extensi
 
 const FormatEntry& FormatTable::at(int index) const {
     if (index < 0 || index >= count())
-        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+        throw std::out_of_range(fillText(common::Tr("List index out of bounds (%d)"), {std::to_string(index)}));
     return rows_[static_cast<size_t>(index)];
 }
 
@@ -49,7 +50,7 @@ std::string FormatCodeAt(const FormatTable& table, int index) { return table.at(
 std::string FormatExtensionAt(const FormatTable& table, int index, UserPrompt& prompt, const Translate& translate) {
     if (index < 0 || index >= table.count()) {
         prompt.showMessage(ProgramName,
-                           fillText(translated(translate, "Destination file format %d does not exist!"),
+                           fillText(translated(translate, N_("Destination file format %d does not exist!")),
                                     {std::to_string(index)}),
                            MessageIcon::None);
         return {};

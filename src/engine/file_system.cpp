@@ -1,5 +1,6 @@
 #include "engine/file_system.h"
 
+#include "common/translate.h"
 #include "common/paths.h"
 #include "common/private_temp.h"
 #include "common/state_folders.h"
@@ -37,7 +38,7 @@ void KeepBackupCopy(const std::string& path) {
     // replaces the older copy in one step.
     std::string temp = paths::folderOf(path) + "." + paths::fileName(path) + "~XXXXXX";
     auto fail = [&](std::error_code ec) {
-        throw std::system_error(ec, "Can not keep a copy of " + path + " as " + backup);
+        throw std::system_error(ec, common::fillText(common::Tr("Can not keep a copy of %s as %s"), {path, backup}));
     };
     UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd) fail({errno, std::generic_category()});

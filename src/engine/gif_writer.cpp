@@ -1,5 +1,6 @@
 #include "engine/gif_writer.h"
 
+#include "common/translate.h"
 #include <gif_lib.h>
 #include <libimagequant.h>
 
@@ -128,16 +129,18 @@ Palette quantizedPalette(const Picture& picture, const std::string& path) {
         }
     }
 
-    const auto fail = [&](const char* what) { return ImageError("Can not write GIF picture " + path + ": " + what); };
+    const auto fail = [&](const char* what) {
+        return ImageError(common::fillText(common::Tr("Can not write GIF picture %s: %s"), {path, common::Tr(what)}));
+    };
     std::unique_ptr<liq_attr, LiqAttrFree> attr(liq_attr_create());
-    if (!attr) throw fail("the colour quantizer could not start");
+    if (!attr) throw fail(N_("the colour quantizer could not start"));
     liq_set_max_colors(attr.get(), 256);
     liq_set_speed(attr.get(), QuantizerSpeed);
     std::unique_ptr<liq_image, LiqImageFree> image(liq_image_create_rgba(attr.get(), sample.data(), sw, sh, 0));
-    if (!image) throw fail("the colour quantizer refused the picture");
+    if (!image) throw fail(N_("the colour quantizer refused the picture"));
     liq_result* raw = nullptr;
     if (liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK || !raw)
-        throw fail("the colour quantizer failed");
+        throw fail(N_("the colour quantizer failed"));
     std::unique_ptr<liq_result, LiqResultFree> result(raw);
     const liq_palette* chosen = liq_get_palette(result.get());
     Palette palette;
@@ -207,8 +210,9 @@ void writeGifFile(const Picture& picture, const std::string& path) {
     const std::int32_t w = picture.width();
     const std::int32_t h = picture.height();
     if (w <= 0 || h <= 0 || w > MaxGifSide || h > MaxGifSide)
-        throw ImageError("Can not write GIF picture " + path + ": a GIF can not be " + std::to_string(w) + " x " +
-                         std::to_string(h) + " pixels");
+        throw ImageError(common::fillText(common::Tr("Can not write GIF picture %s: %s"),
+                                          {path, common::fillText(common::Tr("a GIF can not be %d x %d pixels"),
+                                                                  {std::to_string(w), std::to_string(h)})}));
     Palette palette;
     ColourIndex exactColours;
     const bool exact = collectExactColours(picture, palette, exactColours);
@@ -218,7 +222,8 @@ void writeGifFile(const Picture& picture, const std::string& path) {
     int error = 0;
     std::unique_ptr<GifFileType, GifClose> gif(EGifOpen(file.stream(), writeToStream, &error));
     const auto fail = [&](int code) {
-        return ImageError("Can not write GIF picture " + path + ": " + (GifErrorString(code) ? GifErrorString(code) : "unknown error"));
+        return ImageError(common::fillText(common::Tr("Can not write GIF picture %s: %s"),
+                                           {path, GifErrorString(code) ? GifErrorString(code) : common::Tr("unknown error")}));
     };
     if (!gif) throw fail(error);
     EGifSetGifVersion(gif.get(), true);

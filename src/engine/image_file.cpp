@@ -1,5 +1,6 @@
 #include "engine/image_file.h"
 
+#include "common/translate.h"
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,7 +20,7 @@ ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
         if (!fd && (errno != EEXIST || attempt >= 100)) {
             const int error = errno;
             temporary_.clear();
-            fail("Can not create", error);
+            fail(N_("Can not create picture file %s: %s"), error);
         }
     }
     stream_ = ::fdopen(fd.get(), "wb");
@@ -27,7 +28,7 @@ ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
         const int error = errno;
         fd.reset();
         ::unlink(temporary_.c_str());
-        fail("Can not create", error);
+        fail(N_("Can not create picture file %s: %s"), error);
     }
     fd.release();  // the stream owns it now
 }
@@ -43,13 +44,13 @@ void ReplacingFile::commit() {
     const bool closeFailed = std::fclose(stream_) != 0;
     if (!failed && closeFailed) error = errno;
     stream_ = nullptr;
-    if (failed || closeFailed) fail("Can not write", error ? error : EIO);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail("Can not write", errno);
+    if (failed || closeFailed) fail(N_("Can not write picture file %s: %s"), error ? error : EIO);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(N_("Can not write picture file %s: %s"), errno);
     committed_ = true;
 }
 
 void ReplacingFile::fail(const std::string& what, int error) {
-    throw ImageError(what + " picture file " + target_ + ": " + std::strerror(error));
+    throw ImageError(common::fillText(common::Tr(what), {target_, std::strerror(error)}));
 }
 
 }  // namespace pictavo::engine

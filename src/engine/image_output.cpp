@@ -1,5 +1,6 @@
 #include "engine/image_output.h"
 
+#include "common/translate.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,8 +30,8 @@ Picture loadSized(const std::string& bmpFile, std::int32_t width, std::int32_t h
     const PictureSize target = TargetSize(picture.width(), picture.height(), width, height, keepAspect);
     if (target == PictureSize{picture.width(), picture.height()}) return picture;
     if (target.width <= 0 || target.height <= 0 || std::int64_t{target.width} * target.height > MaxPicturePixels)
-        throw ImageError("Can not write " + bmpFile + " at " + std::to_string(target.width) + " x " +
-                         std::to_string(target.height) + " pixels");
+        throw ImageError(common::fillText(common::Tr("Can not write %s at %d x %d pixels"),
+                                          {bmpFile, std::to_string(target.width), std::to_string(target.height)}));
     return resamplePicture(std::move(picture), target.width, target.height);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/jpeg_writer.h"
 
+#include "common/translate.h"
 #include <csetjmp>
 #include <cstdio>
 
@@ -81,7 +82,7 @@ void writeJpegFile(const Picture& picture, const std::string& path, int quality)
     ReplacingFile file(path);
     Compressor compressor;
     if (!compressor.compress(file.stream(), picture, quality))
-        throw ImageError("Can not write JPEG picture " + path + ": " + compressor.message());
+        throw ImageError(common::fillText(common::Tr("Can not write JPEG picture %s: %s"), {path, compressor.message()}));
     file.commit();
 }
 

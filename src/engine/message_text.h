@@ -1,20 +1,20 @@
 #pragma once
 
+#include "common/translate.h"
+
 #include <functional>
-#include <initializer_list>
 #include <string>
 
 namespace pictavo::engine {
 
-/// Turns an English message identifier into the interface language; the identity when unset.
+/// Turns an English message identifier into the interface language; the current catalog when unset.
 using Translate = std::function<std::string(const std::string& english)>;
 
-/// Fills "%s" and "%d" in a message, in order, with the given texts; "%%" gives "%".
-std::string fillText(const std::string& format, std::initializer_list<std::string> values);
+using common::fillText;
 
-/// The message translated through tr, or the English text when tr is empty.
+/// The message translated through tr, or through the current catalog when tr is empty.
 inline std::string translated(const Translate& tr, const std::string& english) {
-    return tr ? tr(english) : english;
+    return tr ? tr(english) : common::Tr(english);
 }
 
 }  // namespace pictavo::engine

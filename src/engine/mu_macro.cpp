@@ -1,5 +1,6 @@
 #include "engine/mu_macro.h"
 
+#include "common/translate.h"
 #include "common/ascii_case.h"
 #include "common/text_file.h"
 
@@ -135,8 +136,8 @@ std::string TMUMacro::Play(WindowId window, const std::string& macroText) {
             playLine(windows_, window, Commands[i]);
         } catch (const std::exception&) {
             // A vanished window or a bad number is as much "not the right window" as a missing button.
-            return "Can not process No." + std::to_string(i + 1) + " line macro:" + Commands[i] +
-                   ", the window found is not right!";
+            return common::fillText(common::Tr("Can not process No.%d line macro:%s, the window found is not right!"),
+                                    {std::to_string(i + 1), Commands[i]});
         }
     }
     return {};

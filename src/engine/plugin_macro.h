@@ -12,7 +12,7 @@
 namespace pictavo::engine {
 
 inline constexpr const char* PluginModuleName = "plugin.bas";
-inline constexpr const char* PluginMissingMessage = "%s is not existed";
+inline constexpr const char* PluginMissingMessage = N_("%s is not existed");
 
 /// The module file: "plugin.bas" in the first folder that holds one (each folder with its trailing
 /// "/"), else the path in the first folder, which is where a user would put their own.

@@ -1,5 +1,6 @@
 #include "engine/resample_picture.h"
 
+#include "common/translate.h"
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -130,9 +131,9 @@ Picture resampleColumns(const Picture& source, std::int32_t height) {
 Picture resamplePicture(Picture&& source, std::int32_t width, std::int32_t height) {
     Picture picture = std::move(source);
     if (width <= 0 || height <= 0 || picture.width() <= 0 || picture.height() <= 0)
-        throw ImageError("Can not resize a picture of " + std::to_string(picture.width()) + " x " +
-                         std::to_string(picture.height()) + " pixels to " + std::to_string(width) + " x " +
-                         std::to_string(height));
+        throw ImageError(common::fillText(common::Tr("Can not resize a picture of %d x %d pixels to %d x %d"),
+                                          {std::to_string(picture.width()), std::to_string(picture.height()),
+                                           std::to_string(width), std::to_string(height)}));
     // The pass that makes the smaller intermediate picture goes first.
     const bool rowsFirst = std::int64_t{width} * picture.height() <= std::int64_t{picture.width()} * height;
     for (int pass = 0; pass < 2; ++pass) {

@@ -2,12 +2,14 @@
 
 // The one-line record of the latest conversion that lies in each export folder.
 
+#include "common/translate.h"
+
 #include <string>
 
 namespace pictavo::engine {
 
-inline constexpr const char* ResultSuccessLine = "%s        successfully convert %s to %s";
-inline constexpr const char* ResultFailureLine = "%s        can not convert %s to %s, Error Reason is %s";
+inline constexpr const char* ResultSuccessLine = N_("%s        successfully convert %s to %s");
+inline constexpr const char* ResultFailureLine = N_("%s        can not convert %s to %s, Error Reason is %s");
 
 /// The result file of a conversion: the export folder, then the destination's name with ".log".
 std::string ResultFilePath(const std::string& destination);

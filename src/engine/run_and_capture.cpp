@@ -1,5 +1,6 @@
 #include "engine/run_and_capture.h"
 
+#include "common/translate.h"
 #include "common/ui_host.h"
 #include "common/unique_fd.h"
 
@@ -87,7 +88,7 @@ std::string NormaliseLineEnds(std::string text) {
 }
 
 std::string RunAndCapture(const std::vector<std::string>& argv, MessagePump* pump) {
-    if (argv.empty()) return "can not run \"\", " + std::system_category().message(ENOENT);
+    if (argv.empty()) return common::fillText(common::Tr("can not run \"%s\", %s"), {"", std::system_category().message(ENOENT)});
 
     PipeFds out = outputPipe();
     PipeFds err = outputPipe();
@@ -106,7 +107,7 @@ std::string RunAndCapture(const std::vector<std::string>& argv, MessagePump* pum
     out.write.reset();
     err.write.reset();
     if (spawnError != 0)
-        return "can not run \"" + CommandLineText(argv) + "\", " + std::system_category().message(spawnError);
+        return common::fillText(common::Tr("can not run \"%s\", %s"), {CommandLineText(argv), std::system_category().message(spawnError)});
 
     std::string result;
     bool outOpen = true, errOpen = true, ended = false;

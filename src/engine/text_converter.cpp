@@ -1,5 +1,6 @@
 #include "engine/text_converter.h"
 
+#include "common/translate.h"
 #include "common/paths.h"
 #include "common/private_temp.h"
 #include "common/state_folders.h"
@@ -53,8 +54,8 @@ std::string ConvertTextSource(const std::string& source, const std::string& html
         if (output.find("error") != std::string::npos) return trimBlanks(output);
         if (fs::exists(html)) return {};
         if (output.empty()) {
-            const std::string format = "call word conversion dll error, can't create destination html file=%s";
-            return fill(setup.translate ? setup.translate(format) : format, html);
+            const std::string format = N_("call word conversion dll error, can't create destination html file=%s");
+            return fill(translated(setup.translate, format), html);
         }
         return output;
     } catch (const std::exception& e) {

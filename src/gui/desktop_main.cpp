@@ -1,5 +1,6 @@
 #include "gui/desktop_main.h"
 
+#include "common/translate.h"
 #include "common/locks.h"
 #include "common/state_folders.h"
 #include "gui/desktop_program.h"
@@ -102,7 +103,7 @@ int desktopMain(int argc, char** argv, const automation::ServerRegistry& registr
         QApplication::exec();
         return program.shutDown();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error: %s\n", e.what());
+        std::fprintf(stderr, "%s\n", common::fillText(common::Tr("Error: %s"), {e.what()}).c_str());
         return 1;
     }
 }

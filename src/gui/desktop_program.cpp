@@ -1,5 +1,6 @@
 #include "gui/desktop_program.h"
 
+#include "common/translate.h"
 #include "common/date_locale.h"
 #include "common/file_in_use.h"
 #include "common/version.h"
@@ -41,7 +42,7 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
       batch_(core_.env, manualList_, parts.finder),
       settings_(parts.stateFolder + shell::SettingsFileName, core_.env,
                 shell::Autostart(parts.autostartEntry, parts.executable),
-                {{}, [this] { watches_->StartWatch(); }}) {
+                {[this](const std::string& code) { switchLanguage(code); }, [this] { watches_->StartWatch(); }}) {
     const std::string watcherIni = parts.stateFolder + std::string(watch::WatcherIniName);
     tray_ = std::make_unique<TrayIcon>(parts.trayView, TrayIcon::Commands{
         [this] { window_->restoreFromTray(); }, [this] { window_->showMinimized(); }, [this] { window_->addWatch(); },
@@ -73,13 +74,14 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
         core_.log.LogError(formatError_);
         batch_.formatTableFailed = true;
     }
+    window_->buildLanguageMenu(parts.resourceFolder + "locale/");
     window_->showFormats();
     settings_.LoadSettings();
     window_->showOptions();
     window_->showStartPage();
-    if (!formatError_.empty()) parts.prompt.showMessage("Error", formatError_, MessageIcon::Error);
+    if (!formatError_.empty()) parts.prompt.showMessage(common::Tr("Error"), formatError_, MessageIcon::Error);
     if (!watches_->startsAllowed)
-        parts.prompt.showMessage(ProgramName, std::string(watch::WatchesTakenText), MessageIcon::Warning);
+        parts.prompt.showMessage(ProgramName, common::Tr(watch::WatchesTakenText), MessageIcon::Warning);
     if (!parts.desktopSocket.empty())
         addServer_ = std::make_unique<AddFilesServer>(parts.desktopSocket,
                                                       [this](const std::vector<std::string>& paths) { addFiles(paths); });
@@ -115,6 +117,11 @@ void DesktopProgram::mirrorOptionItems() {
     tray_->addHiddenSeparator();
     tray_->addHiddenMirror("StartWatch2", "Start Watch", window_->action("StartWatch1"));
     tray_->addHiddenMirror("StopWatch2", "Stop Watch", window_->action("StopWatch1"));
+}
+
+void DesktopProgram::switchLanguage(const std::string& code) {
+    if (window_) window_->switchLanguage(code);
+    tray_->retranslate();
 }
 
 std::string DesktopProgram::show() {

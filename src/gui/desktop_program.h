@@ -93,6 +93,8 @@ private:
     void installIdleHook();
     void mirrorOptionItems();
     void addPendingFiles();
+    /// Settings' language hook: the window and the tray menu in the new language.
+    void switchLanguage(const std::string& code);
 
     DesktopParts& parts_;
     shell::RunParts runParts_;

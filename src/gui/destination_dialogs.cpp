@@ -1,5 +1,9 @@
 #include "gui/destination_dialogs.h"
 
+#include "watch/watch_list.h"
+#include "gui/translatable.h"
+#include "gui/qt_translate.h"
+#include "common/translate.h"
 #include "gui/destination_section.h"
 #include "gui/history_combo.h"
 #include "jobs/destination_dialog.h"
@@ -10,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
@@ -21,6 +26,7 @@ namespace {
 
 QDialogButtonBox* okCancel(QDialog* dialog) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    translateOkCancel(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
@@ -45,15 +51,20 @@ QToolButton* sourceFolderButton(QDialog* dialog, FolderBrowser& folders, History
     return browse;
 }
 
+void translateOkCancel(QDialogButtonBox* buttons) {
+    // Our catalogs name the buttons; Qt's own translations are not loaded.
+    setTr(buttons->button(QDialogButtonBox::Ok), "text", N_("OK"));
+    setTr(buttons->button(QDialogButtonBox::Cancel), "text", N_("Cancel"));
+}
+
 QString excludeWordsHint() {
-    return "use ; as multi words's delmited char, for example this;test\n"
-           "supports wildcards (just * and ?), for example *_?_*.xls matchs test_2_sdsd.xls";
+    return QTr(ExcludeWordsHint);
 }
 
 DestinationDialog::DestinationDialog(jobs::JobEnvironment& env, FolderBrowser& folders, QWidget* parent)
     : QDialog(parent), prompt_(env.prompt) {
     setObjectName("FormSetDestPath");
-    setWindowTitle("Set Destination File Path");
+    setTr(this, "windowTitle", N_("Set Destination File Path"));
     setMouseTracking(true);
     auto* layout = new QVBoxLayout(this);
     section_ = new DestinationSection(DestinationKind::SetDestPath, env.expandPattern, env.clock, folders, this);
@@ -62,7 +73,13 @@ DestinationDialog::DestinationDialog(jobs::JobEnvironment& env, FolderBrowser& f
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+void DestinationDialog::retranslate() {
+    RetranslateTree(this);
+    section_->retranslate();
+}
+
 bool DestinationDialog::ask() {
+    retranslate();
     section_->hideHelp();
     return exec() == QDialog::Accepted;
 }
@@ -83,7 +100,7 @@ void DestinationDialog::mouseMoveEvent(QMouseEvent* event) {
 SelectFolderDialog::SelectFolderDialog(jobs::JobEnvironment& env, FolderBrowser& folders, QWidget* parent)
     : QDialog(parent), prompt_(env.prompt), folders_(folders) {
     setObjectName("FormSelectFolder");
-    setWindowTitle("Add Sub-Folders");
+    setTr(this, "windowTitle", N_("Add Sub-Folders"));
     setMouseTracking(true);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -95,15 +112,15 @@ SelectFolderDialog::SelectFolderDialog(jobs::JobEnvironment& env, FolderBrowser&
     fileTypes_->setObjectName("ComboBoxFileExt");
     exclude_ = new HistoryCombo;
     exclude_->setObjectName("ComboBoxExcludeWords");
-    auto* excludeLabel = new QLabel("Exclude Words In File Name Or File Path:");
-    excludeLabel->setToolTip(excludeWordsHint());
-    exclude_->setToolTip(excludeWordsHint());
-    auto* hint = new QLabel("Hint: " + excludeWordsHint());
-    QFont small = hint->font();
+    auto* excludeLabel = withTr(new QLabel, "text", N_("Exclude Words In File Name Or File Path:"));
+    setTr(excludeLabel, "toolTip", ExcludeWordsHint);
+    setTr(exclude_, "toolTip", ExcludeWordsHint);
+    hint_ = new QLabel;
+    QFont small = hint_->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
-    hint->setFont(small);
-    noSub_ = new QRadioButton("No");
-    yesSub_ = new QRadioButton("Yes");
+    hint_->setFont(small);
+    noSub_ = withTr(new QRadioButton, "text", watch::NoText.data());
+    yesSub_ = withTr(new QRadioButton, "text", watch::YesText.data());
     auto* subGroup = new QButtonGroup(this);
     subGroup->addButton(noSub_);
     subGroup->addButton(yesSub_);
@@ -114,20 +131,20 @@ SelectFolderDialog::SelectFolderDialog(jobs::JobEnvironment& env, FolderBrowser&
     subRow->addStretch();
 
     auto label = [](const char* text, QWidget* buddy) {
-        auto* l = new QLabel(text);
+        auto* l = withTr(new QLabel, "text", text);
         l->setBuddy(buddy);
         return l;
     };
-    grid->addWidget(label("Source File Path:", source_), 0, 0);
+    grid->addWidget(label(N_("Source File Path:"), source_), 0, 0);
     grid->addWidget(source_, 0, 1);
     grid->addWidget(browse, 0, 2);
-    grid->addWidget(label("Source File Filters:", fileTypes_), 1, 0);
+    grid->addWidget(label(N_("Source File Filters:"), fileTypes_), 1, 0);
     grid->addWidget(fileTypes_, 1, 1, 1, 2);
     excludeLabel->setBuddy(exclude_);
     grid->addWidget(excludeLabel, 2, 0);
     grid->addWidget(exclude_, 2, 1, 1, 2);
-    grid->addWidget(hint, 3, 1, 1, 2);
-    grid->addWidget(new QLabel("Include Sub-folder:"), 4, 0);
+    grid->addWidget(hint_, 3, 1, 1, 2);
+    grid->addWidget(withTr(new QLabel, "text", N_("Include Sub-folder:")), 4, 0);
     grid->addLayout(subRow, 4, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
@@ -143,7 +160,14 @@ void SelectFolderDialog::fillFileTypes(const std::vector<std::string>& filters) 
     if (fileTypes_->count() > 0) fileTypes_->setCurrentIndex(0);
 }
 
+void SelectFolderDialog::retranslate() {
+    RetranslateTree(this);
+    hint_->setText(QString::fromStdString(common::fillText(common::Tr("Hint: %s"), {common::Tr(ExcludeWordsHint)})));
+    section_->retranslate();
+}
+
 bool SelectFolderDialog::ask(const std::string& droppedFolder) {
+    retranslate();
     if (!droppedFolder.empty()) source_->setText(QString::fromStdString(droppedFolder));
     section_->hideHelp();
     source_->setFocus();

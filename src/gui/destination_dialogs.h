@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/translate.h"
 #include "common/ui_host.h"
 #include "jobs/job_environment.h"
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QDialogButtonBox;
 class QRadioButton;
 class QLabel;
 class QToolButton;
@@ -35,6 +37,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    /// Each time the dialog is shown, so a language switch reaches it.
+    void retranslate();
+
     UserPrompt& prompt_;
     DestinationSection* section_;
 };
@@ -73,6 +78,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    void retranslate();
+
     UserPrompt& prompt_;
     FolderBrowser& folders_;
     HistoryCombo* source_;
@@ -80,6 +87,7 @@ private:
     HistoryCombo* exclude_;
     QRadioButton* noSub_;
     QRadioButton* yesSub_;
+    QLabel* hint_;
     DestinationSection* section_;
 };
 
@@ -87,6 +95,12 @@ private:
 QToolButton* sourceFolderButton(QDialog* dialog, FolderBrowser& folders, HistoryCombo* source);
 
 /// The two lines of hint under the exclude-words box of the folder and watch dialogs.
+inline constexpr const char* ExcludeWordsHint =
+    N_("use ; as multi words's delmited char, for example this;test\n"
+       "supports wildcards (just * and ?), for example *_?_*.xls matchs test_2_sdsd.xls");
 QString excludeWordsHint();
+
+/// OK and Cancel named from our catalogs.
+void translateOkCancel(QDialogButtonBox* buttons);
 
 }  // namespace pictavo::gui

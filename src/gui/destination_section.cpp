@@ -1,5 +1,7 @@
 #include "gui/destination_section.h"
 
+#include "gui/translatable.h"
+#include "common/translate.h"
 #include "gui/history_combo.h"
 #include "jobs/destination_dialog.h"
 
@@ -27,12 +29,12 @@ DestinationSection::DestinationSection(DestinationKind kind, jobs::PatternExpand
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* target = new QGroupBox("Convert Files to:");
+    auto* target = withTr(new QGroupBox, "title", N_("Convert Files to:"));
     auto* grid = new QGridLayout(target);
-    samePath_ = new QRadioButton("Same File Path");
+    samePath_ = withTr(new QRadioButton, "text", jobs::SameFilePathText.data());
     samePath_->setObjectName("RadioButtonSourceFilePath");
-    specifiedPath_ = new QRadioButton(kind == DestinationKind::SetDestPath ? "Specified  File  Path:"
-                                                                           : "Specified File  Path:");
+    specifiedPath_ = withTr(new QRadioButton, "text",
+                            kind == DestinationKind::SetDestPath ? N_("Specified  File  Path:") : N_("Specified File  Path:"));
     specifiedPath_->setObjectName("RadioButtonAppointedFilePath");
     auto* choice = new QButtonGroup(this);
     choice->addButton(samePath_);
@@ -41,7 +43,7 @@ DestinationSection::DestinationSection(DestinationKind kind, jobs::PatternExpand
     browse_ = new QToolButton;
     browse_->setObjectName("BitBtnDestPath");
     browse_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    browse_->setToolTip("Browse");
+    setTr(browse_, "toolTip", N_("Browse"));
     QWidget* folder;
     if (kind == DestinationKind::SetDestPath) {
         folderLine_ = new QLineEdit;
@@ -58,13 +60,13 @@ DestinationSection::DestinationSection(DestinationKind kind, jobs::PatternExpand
     grid->addWidget(browse_, 1, 2);
     grid->setColumnStretch(1, 1);
     if (kind != DestinationKind::SetDestPath) {
-        sameTree_ = new QCheckBox("With Same Tree as Source File Path");
+        sameTree_ = withTr(new QCheckBox, "text", N_("With Same Tree as Source File Path"));
         sameTree_->setObjectName("CheckBoxSameTree");
         grid->addWidget(sameTree_, 2, 1, 1, 2);
     }
     layout->addWidget(target);
 
-    nameGroup_ = new QGroupBox("You can specify destination file name with date and time and directory");
+    nameGroup_ = withTr(new QGroupBox, "title", N_("You can specify destination file name with date and time and directory"));
     auto* nameRow = new QHBoxLayout(nameGroup_);
     pattern_ = new QComboBox;
     pattern_->setObjectName("ComboBoxSpecialDestFileName");
@@ -175,6 +177,11 @@ void DestinationSection::showHelp() {
 }
 
 void DestinationSection::hideHelp() { help_->hide(); }
+
+void DestinationSection::retranslate() {
+    help_->setPlainText(QString::fromStdString(jobs::DestinationPatternHelp()));
+    updatePreview();
+}
 
 bool DestinationSection::eventFilter(QObject* target, QEvent* event) {
     if (target == nameGroup_ && event->type() == QEvent::Enter) showHelp();

@@ -47,6 +47,8 @@ public:
 
     void showHelp();
     void hideHelp();
+    /// The composed texts (help and preview) again in the interface language.
+    void retranslate();
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override;

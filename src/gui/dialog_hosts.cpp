@@ -1,9 +1,11 @@
 #include "gui/dialog_hosts.h"
 
+#include "gui/qt_translate.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
@@ -50,6 +52,7 @@ void QtUserPrompt::showMessage(const std::string& caption, const std::string& te
     }
     NormalCursor cursor;
     QMessageBox box(qtIcon(icon), q(caption), q(text), QMessageBox::Ok, parent_);
+    box.button(QMessageBox::Ok)->setText(QTr("OK"));
     box.exec();
 }
 
@@ -64,6 +67,8 @@ bool QtUserPrompt::askYesNo(const std::string& caption, const std::string& text,
     }
     NormalCursor cursor;
     QMessageBox box(QMessageBox::Question, q(caption), q(text), QMessageBox::Yes | QMessageBox::No, parent_);
+    box.button(QMessageBox::Yes)->setText(QTr("Yes"));
+    box.button(QMessageBox::No)->setText(QTr("No"));
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -1,5 +1,7 @@
 #include "gui/image_options_panel.h"
 
+#include "gui/translatable.h"
+#include "common/translate.h"
 #include "gui/number_field.h"
 #include "shell/settings.h"
 
@@ -24,11 +26,11 @@ ImageOptionsPanel::ImageOptionsPanel(shell::Settings& settings, UserPrompt& prom
     height_->setObjectName("SpinEditHeight");
     quality_->setObjectName("SpinEditCompressionQuality");
     for (NumberField* field : {width_, height_, quality_}) field->setMinimumWidth(72);
-    widthPixel_ = new QRadioButton("pixel");
-    widthPercent_ = new QRadioButton("precent");
-    heightPixel_ = new QRadioButton("pixel");
-    heightPercent_ = new QRadioButton("precent");
-    keepAspect_ = new QCheckBox("Keep aspect ratio");
+    widthPixel_ = withTr(new QRadioButton, "text", N_("pixel"));
+    widthPercent_ = withTr(new QRadioButton, "text", N_("precent"));
+    heightPixel_ = withTr(new QRadioButton, "text", N_("pixel"));
+    heightPercent_ = withTr(new QRadioButton, "text", N_("precent"));
+    keepAspect_ = withTr(new QCheckBox, "text", N_("Keep aspect ratio"));
     keepAspect_->setObjectName("CheckBoxKeepAspectRatio");
     // Two independent pairs.
     auto* widthUnit = new QButtonGroup(this);
@@ -41,22 +43,22 @@ ImageOptionsPanel::ImageOptionsPanel(shell::Settings& settings, UserPrompt& prom
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
     auto labelled = [&](const char* text, QWidget* field) {
-        auto* label = new QLabel(text);
+        auto* label = withTr(new QLabel, "text", text);
         label->setBuddy(field);
         row->addWidget(label);
         row->addWidget(field);
     };
-    labelled("Width:", width_);
+    labelled(N_("Width:"), width_);
     row->addWidget(widthPixel_);
     row->addWidget(widthPercent_);
     row->addSpacing(16);
-    labelled("Height:", height_);
+    labelled(N_("Height:"), height_);
     row->addWidget(heightPixel_);
     row->addWidget(heightPercent_);
     row->addSpacing(16);
     row->addWidget(keepAspect_);
     row->addSpacing(16);
-    labelled("Compression Quality:", quality_);
+    labelled(N_("Compression Quality:"), quality_);
     row->addStretch();
 
     showOptions(jobs::ImageOptions{});
@@ -90,7 +92,7 @@ void ImageOptionsPanel::write(const std::function<void()>& change) {
     try {
         change();
     } catch (const std::exception& e) {
-        prompt_.showMessage("Error", e.what(), MessageIcon::Error);
+        prompt_.showMessage(common::Tr("Error"), e.what(), MessageIcon::Error);
     }
 }
 

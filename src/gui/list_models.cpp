@@ -1,5 +1,6 @@
 #include "gui/list_models.h"
 
+#include "gui/qt_translate.h"
 namespace pictavo::gui {
 
 namespace {
@@ -7,7 +8,7 @@ namespace {
 QVariant header(const std::vector<ListColumn>& columns, int section, Qt::Orientation orientation, int role) {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     if (section < 0 || section >= static_cast<int>(columns.size())) return {};
-    return QString(columns[static_cast<size_t>(section)].caption);
+    return QTr(columns[static_cast<size_t>(section)].caption);
 }
 
 Qt::ItemFlags rowFlags(const QModelIndex& index) {
@@ -54,7 +55,12 @@ int ManualListModel::columnCount(const QModelIndex& parent) const {
 QVariant ManualListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const auto& row = list_.rows()[static_cast<size_t>(index.row())];
-    return cell(row.columns(), row.checked, index, role);
+    return cell(row.displayColumns(), row.checked, index, role);
+}
+
+void ManualListModel::retranslate() {
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 bool ManualListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -96,7 +102,12 @@ int WatchListModel::columnCount(const QModelIndex& parent) const {
 QVariant WatchListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const auto& row = list_[static_cast<size_t>(index.row())];
-    return cell(row.columns(), row.checked, index, role);
+    return cell(row.displayColumns(), row.checked, index, role);
+}
+
+void WatchListModel::retranslate() {
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 bool WatchListModel::setData(const QModelIndex& index, const QVariant& value, int role) {

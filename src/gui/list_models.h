@@ -16,15 +16,16 @@ struct ListColumn {
 };
 
 inline const std::vector<ListColumn>& manualColumns() {
-    static const std::vector<ListColumn> columns = {{"Source File", 180}, {"Convert to", 180}, {"Sub-Folder", 180},
-                                                    {"Type", 80},         {"Size", 80},        {"Modify Time", 80}};
+    static const std::vector<ListColumn> columns = {
+        {N_("Source File"), 180}, {N_("Convert to"), 180}, {N_("Sub-Folder"), 180},
+        {N_("Type"), 80},         {N_("Size"), 80},        {N_("Modify Time"), 80}};
     return columns;
 }
 
 inline const std::vector<ListColumn>& watchColumns() {
-    static const std::vector<ListColumn> columns = {{"Source Path", 190}, {"Convert to", 250},
-                                                    {"File Filter", 150}, {"Sub-Folder", 70},
-                                                    {"Destination Format", 100}, {"Status", 128}};
+    static const std::vector<ListColumn> columns = {
+        {N_("Source Path"), 190}, {N_("Convert to"), 250},         {N_("File Filter"), 150},
+        {N_("Sub-Folder"), 70},   {N_("Destination Format"), 100}, {N_("Status"), 128}};
     return columns;
 }
 
@@ -42,6 +43,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    /// Shows the captions and the rows' words again in the interface language now in force.
+    void retranslate();
 
 private:
     void rowChanged(std::size_t index);
@@ -62,6 +65,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    /// Shows the captions and the rows' words again in the interface language now in force.
+    void retranslate();
 
 private:
     void rowChanged(std::size_t index);

@@ -1,5 +1,6 @@
 #include "gui/main_window.h"
 
+#include "common/translate.h"
 #include "common/version.h"
 #include "discovery/find_file.h"
 #include "gui/destination_dialogs.h"
@@ -10,6 +11,7 @@
 #include "gui/log_memos.h"
 #include "gui/main_window_texts.h"
 #include "gui/stop_watcher.h"
+#include "gui/translatable.h"
 #include "gui/watch_dialog.h"
 #include "shell/error_report.h"
 #include "shell/settings.h"
@@ -17,6 +19,8 @@
 #include "watch/watcher_ini.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QMenu>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -102,8 +106,10 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
 
     pages_ = new QTabWidget;
     pages_->setObjectName("PageControl1");
-    pages_->addTab(buildManualPage(), "Manual Conversion");
-    pages_->addTab(buildWatchPage(), "Folder Watcher");
+    pages_->addTab(buildManualPage(), QString());
+    pages_->addTab(buildWatchPage(), QString());
+    setTrTab(pages_, 0, N_("Manual Conversion"));
+    setTrTab(pages_, 1, N_("Folder Watcher"));
     setCentralWidget(pages_);
     memos_ = std::make_unique<LogMemos>(*pages_, *manualMemo_, *watchMemo_);
 
@@ -119,17 +125,18 @@ MainWindow::~MainWindow() {
     parts_.env.status.changed = nullptr;
 }
 
-QToolBar* MainWindow::buildToolBar(const char* name, const std::vector<std::pair<QString, QString>>& buttons) {
+QToolBar* MainWindow::buildToolBar(const char* name, const std::vector<ToolButtonText>& buttons) {
     auto* bar = new QToolBar;
     bar->setObjectName(name);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setIconSize(QSize(24, 24));
-    for (const auto& [actionName, hint] : buttons) {
+    for (const auto& [actionName, caption, hint] : buttons) {
         QAction* item = actions_.at(actionName);
-        auto* button = new QAction(item->icon(), item->property("caption").toString(), bar);
-        button->setObjectName("ToolButton" + actionName);
-        button->setToolTip(hint);
-        button->setStatusTip(hint);
+        auto* button = new QAction(item->icon(), QString(), bar);
+        setTr(button, "text", caption);
+        button->setObjectName(QString("ToolButton") + actionName);
+        setTr(button, "toolTip", hint);
+        setTr(button, "statusTip", hint);
         connect(button, &QAction::triggered, item, &QAction::trigger);
         bar->addAction(button);
     }
@@ -137,19 +144,21 @@ QToolBar* MainWindow::buildToolBar(const char* name, const std::vector<std::pair
 }
 
 QWidget* MainWindow::buildLogGroup(QPlainTextEdit*& memo, const char* memoName) {
-    auto* group = new QGroupBox("Conversion Logs");
+    auto* group = withTr(new QGroupBox, "title", N_("Conversion Logs"));
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* bar = new QToolBar;
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setIconSize(QSize(16, 16));
-    QAction* clear = bar->addAction(style()->standardIcon(QStyle::SP_DialogResetButton), "Clear Logs");
+    QAction* clear = withTr(bar->addAction(style()->standardIcon(QStyle::SP_DialogResetButton), QString()), "text",
+                            N_("Clear Logs"));
     clear->setObjectName(QString("ClearLogs_") + memoName);
     connect(clear, &QAction::triggered, this, &MainWindow::clearLogs);
-    QAction* report = bar->addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning), "Report Conversion Errors");
+    QAction* report = withTr(bar->addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning), QString()), "text",
+                             N_("Report Conversion Errors"));
     report->setObjectName(QString("ReportErrors_") + memoName);
-    report->setToolTip(ReportErrorsHint);
-    report->setStatusTip(ReportErrorsHint);
+    setTr(report, "toolTip", ReportErrorsHint);
+    setTr(report, "statusTip", ReportErrorsHint);
     connect(report, &QAction::triggered, this, &MainWindow::reportErrors);
     layout->addWidget(bar);
     memo = new QPlainTextEdit;
@@ -172,12 +181,12 @@ QWidget* MainWindow::buildManualPage() {
     formatPanel_->setObjectName("PanelDestFormat");
     auto* formatRow = new QHBoxLayout(formatPanel_);
     formatRow->setContentsMargins(4, 2, 4, 2);
-    auto* formatLabel = new QLabel("Destination File Format:");
+    auto* formatLabel = withTr(new QLabel, "text", N_("Destination File Format:"));
     formatBox_ = new QComboBox;
     formatBox_->setObjectName("ComboBoxDestFormat");
     formatBox_->setMaxVisibleItems(12);
     formatBox_->setMinimumWidth(260);
-    formatBox_->setToolTip("Please select the destination file format");
+    setTr(formatBox_, "toolTip", N_("Please select the destination file format"));
     formatLabel->setBuddy(formatBox_);
     formatRow->addWidget(formatLabel);
     formatRow->addWidget(formatBox_);
@@ -186,7 +195,7 @@ QWidget* MainWindow::buildManualPage() {
         try {
             parts_.settings.selectFormat(index);
         } catch (const std::exception& e) {
-            parts_.env.prompt.showMessage("Error", e.what(), MessageIcon::Error);
+            parts_.env.prompt.showMessage(common::Tr("Error"), e.what(), MessageIcon::Error);
         }
     });
     layout->addWidget(formatPanel_);
@@ -444,7 +453,7 @@ void MainWindow::sortManual(int column) {
 // --- Watch commands ---
 
 void MainWindow::addWatch() {
-    if (!watchDialog_->ask("Add Watch")) return;
+    if (!watchDialog_->ask(N_("Add Watch"))) return;
     std::size_t row = parts_.watches.AddWatch(watchDialog_->values());
     selectRow(watchView_, row);
 }
@@ -456,7 +465,7 @@ void MainWindow::editWatch() {
     auto row = static_cast<std::size_t>(current.row());
     if (!watch::BeginEditWatch(parts_.watchList, row, parts_.env.prompt)) return;
     watchDialog_->fillFrom(parts_.watchList[row]);
-    if (!watchDialog_->ask("Edit Watch")) return;
+    if (!watchDialog_->ask(N_("Edit Watch"))) return;
     // The row may have gone while the dialog was open.
     if (row >= parts_.watchList.size()) return;
     watch::EndEditWatch(parts_.watchList, row, watchDialog_->values(), parts_.watches.store());
@@ -464,7 +473,7 @@ void MainWindow::editWatch() {
 
 void MainWindow::startWatch() {
     if (!parts_.watches.startsAllowed)
-        parts_.env.prompt.showMessage(ProgramName, std::string(watch::WatchesTakenText), MessageIcon::Warning);
+        parts_.env.prompt.showMessage(ProgramName, common::Tr(watch::WatchesTakenText), MessageIcon::Warning);
     parts_.watches.StartWatch();
 }
 
@@ -486,8 +495,57 @@ void MainWindow::toggleFlag(QAction* item, int flag) {
     try {
         parts_.settings.applyFlag(static_cast<shell::Flag>(flag), item->isChecked());
     } catch (const std::exception& e) {
-        parts_.env.prompt.showMessage("Error", e.what(), MessageIcon::Error);
+        parts_.env.prompt.showMessage(common::Tr("Error"), e.what(), MessageIcon::Error);
     }
+}
+
+// --- Interface language ---
+
+void MainWindow::buildLanguageMenu(const std::string& localeFolder) {
+    localeFolder_ = localeFolder;
+    for (QAction* item : languageGroup_->actions()) delete item;
+    languageItems_ = shell::LanguageMenuItems(localeFolder, common::CurrentLanguage());
+    for (const auto& language : languageItems_) {
+        const std::string code = language.code;
+        QAction* item = languageMenu_->addAction(QString());
+        // English is named by its msgid; the others by the table's English name.
+        setTr(item, "text", code == shell::EnglishCode ? N_("English") : shell::LanguageName(code).data());
+        item->setObjectName(QString::fromStdString("Language_" + code));
+        item->setStatusTip(QString::fromStdString(code));
+        item->setCheckable(true);
+        item->setChecked(language.checked);
+        languageGroup_->addAction(item);
+        connect(item, &QAction::triggered, this, [this, code] { chooseLanguage(code); });
+    }
+    languageMenu_->menuAction()->setVisible(shell::LanguageMenuShown(languageItems_));
+}
+
+void MainWindow::chooseLanguage(const std::string& code) {
+    try {
+        parts_.settings.setLanguage(code);
+    } catch (const std::exception& e) {
+        parts_.env.prompt.showMessage(common::Tr("Error"), e.what(), MessageIcon::Error);
+    }
+}
+
+void MainWindow::switchLanguage(const std::string& code) {
+    if (code.empty()) return;
+    if (shell::CheckLanguageItem(languageItems_, code)) {
+        const QList<QAction*> items = languageGroup_->actions();
+        for (qsizetype i = 0; i < items.size() && i < static_cast<qsizetype>(languageItems_.size()); ++i)
+            items[i]->setChecked(languageItems_[static_cast<size_t>(i)].checked);
+    }
+    const QString caption = windowTitle();
+    shell::UseInterfaceLanguage(code, localeFolder_);
+    retranslate();
+    setWindowTitle(caption);
+}
+
+void MainWindow::retranslate() {
+    RetranslateTree(this);
+    manualModel_->retranslate();
+    watchModel_->retranslate();
+    showStatus();
 }
 
 }  // namespace pictavo::gui

@@ -5,6 +5,7 @@
 #include "jobs/job_environment.h"
 #include "jobs/manual_list.h"
 #include "jobs/row_set.h"
+#include "shell/language.h"
 #include "watch/watch_list.h"
 #include "watch/watch_runtime.h"
 
@@ -16,6 +17,7 @@
 #include <string>
 
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -116,6 +118,19 @@ public:
     void reportErrors();
     void toggleFlag(QAction* item, int flag);
 
+    /// BuildLanguageMenu: "English", then one item per catalog folder of localeFolder that names a
+    /// language; shown only with more than one item.
+    void buildLanguageMenu(const std::string& localeFolder);
+    /// A language item was chosen: stored, which switches the language (switchLanguage).
+    void chooseLanguage(const std::string& code);
+    /// SwitchLanguage's part in the window: the check mark, the catalog, every text again, the
+    /// caption kept as it was.
+    void switchLanguage(const std::string& code);
+    /// Every text of the window, its lists and its status bars again in the current language.
+    void retranslate();
+    QMenu* languageMenu() const { return languageMenu_; }
+    const std::vector<shell::LanguageItem>& languageItems() const { return languageItems_; }
+
 signals:
     /// The window is closing, which ends the program; it never refuses and never hides into the tray.
     void closing();
@@ -129,11 +144,16 @@ private:
     QWidget* buildManualPage();
     QWidget* buildWatchPage();
     QWidget* buildLogGroup(QPlainTextEdit*& memo, const char* memoName);
-    QToolBar* buildToolBar(const char* name, const std::vector<std::pair<QString, QString>>& buttons);
+    struct ToolButtonText {
+        const char* action;
+        const char* caption;
+        const char* hint;
+    };
+    QToolBar* buildToolBar(const char* name, const std::vector<ToolButtonText>& buttons);
     void buildMenus();
     /// Option > Parallel conversions: one per core, or 1 to 4.
     void buildParallelMenu(QMenu* option);
-    QAction* makeAction(const char* name, const QString& caption, const QKeySequence& shortcut, void (MainWindow::*command)());
+    QAction* makeAction(const char* name, const char* caption, const QKeySequence& shortcut, void (MainWindow::*command)());
     void showStatus();
     bool watchPageShown() const;
     jobs::RowSet selectedRows(QTreeView* view) const;
@@ -162,6 +182,10 @@ private:
     QLabel* manualStatus_[2] = {};
     QLabel* watchStatus_[2] = {};
     std::map<QString, QAction*> actions_;
+    QMenu* languageMenu_ = nullptr;
+    QActionGroup* languageGroup_ = nullptr;
+    std::vector<shell::LanguageItem> languageItems_;
+    std::string localeFolder_;
     std::unique_ptr<DestinationDialog> destinationDialog_;
     std::unique_ptr<SelectFolderDialog> selectFolderDialog_;
     std::unique_ptr<WatchDialog> watchDialog_;

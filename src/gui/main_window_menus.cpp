@@ -5,6 +5,7 @@
 #include "gui/main_window_texts.h"
 #include "common/translate.h"
 #include "jobs/conversion_pool.h"
+#include "gui/translatable.h"
 #include "shell/settings.h"
 
 #include <QAction>
@@ -18,14 +19,11 @@
 
 namespace pictavo::gui {
 
-QAction* MainWindow::makeAction(const char* name, const QString& caption, const QKeySequence& shortcut,
+QAction* MainWindow::makeAction(const char* name, const char* caption, const QKeySequence& shortcut,
                                 void (MainWindow::*command)()) {
-    auto* item = new QAction(caption, this);
+    auto* item = withTr(new QAction(this), "text", caption);
     item->setObjectName(name);
     item->setShortcut(shortcut);
-    // The tool buttons show the caption without its access key.
-    QString plain = caption;
-    item->setProperty("caption", plain.remove('&'));
     if (command) connect(item, &QAction::triggered, this, command);
     addAction(item);
     actions_[name] = item;
@@ -33,7 +31,7 @@ QAction* MainWindow::makeAction(const char* name, const QString& caption, const 
 }
 
 void MainWindow::buildParallelMenu(QMenu* option) {
-    QMenu* parallel = option->addMenu(QString::fromStdString(common::Tr("Parallel conversions")));
+    QMenu* parallel = withTr(option->addMenu(QString()), "title", N_("Parallel conversions"));
     parallel->setObjectName("ParallelConversions");
     auto* group = new QActionGroup(parallel);
     for (int count = 0; count <= jobs::MaxParallelConversions; ++count) {
@@ -50,7 +48,7 @@ void MainWindow::buildParallelMenu(QMenu* option) {
             try {
                 parts_.settings.setParallelConversions(count);
             } catch (const std::exception& e) {
-                parts_.env.prompt.showMessage("Error", e.what(), MessageIcon::Error);
+                parts_.env.prompt.showMessage(common::Tr("Error"), e.what(), MessageIcon::Error);
             }
         });
     }
@@ -65,77 +63,78 @@ void MainWindow::buildMenus() {
     QStyle* s = style();
     auto icon = [s](QStyle::StandardPixmap which) { return s->standardIcon(which); };
 
-    QMenu* file = menuBar()->addMenu("&File");
-    file->addAction(makeAction("Viewresultlog1", "View result log", {}, &MainWindow::viewResultLog));
-    file->addAction(makeAction("Exit1", "&Exit", QKeySequence(Qt::ALT | Qt::Key_F4), nullptr));
+    QMenu* file = withTr(menuBar()->addMenu(QString()), "title", N_("&File"));
+    file->addAction(makeAction("Viewresultlog1", N_("View result log"), {}, &MainWindow::viewResultLog));
+    file->addAction(makeAction("Exit1", N_("&Exit"), QKeySequence(Qt::ALT | Qt::Key_F4), nullptr));
     connect(action("Exit1"), &QAction::triggered, this, &QWidget::close);
 
-    QMenu* edit = menuBar()->addMenu("&Edit");
-    edit->addAction(makeAction("SelectAll1", "Select All", QKeySequence(Qt::CTRL | Qt::Key_A), &MainWindow::selectAll));
-    edit->addAction(makeAction("InvertSelection1", "Invert Selection", {}, &MainWindow::invertSelection));
-    QAction* check = makeAction("Check1", "Check", QKeySequence(Qt::Key_F5), nullptr);
+    QMenu* edit = withTr(menuBar()->addMenu(QString()), "title", N_("&Edit"));
+    edit->addAction(makeAction("SelectAll1", N_("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A), &MainWindow::selectAll));
+    edit->addAction(makeAction("InvertSelection1", N_("Invert Selection"), {}, &MainWindow::invertSelection));
+    QAction* check = makeAction("Check1", N_("Check"), QKeySequence(Qt::Key_F5), nullptr);
     connect(check, &QAction::triggered, this, [this] { checkRows(true); });
     edit->addAction(check);
-    QAction* uncheck = makeAction("Uncheck1", "Uncheck", QKeySequence(Qt::Key_F6), nullptr);
+    QAction* uncheck = makeAction("Uncheck1", N_("Uncheck"), QKeySequence(Qt::Key_F6), nullptr);
     connect(uncheck, &QAction::triggered, this, [this] { checkRows(false); });
     edit->addAction(uncheck);
     edit->addSeparator();
-    edit->addAction(makeAction("Delete1", "Delete", QKeySequence(Qt::Key_Delete), &MainWindow::deleteRows));
+    edit->addAction(makeAction("Delete1", N_("Delete"), QKeySequence(Qt::Key_Delete), &MainWindow::deleteRows));
 
-    QMenu* manual = menuBar()->addMenu("&Manual");
-    manual->addAction(makeAction("AddFiles1", "&Add Files", QKeySequence(Qt::Key_F2), &MainWindow::addFiles));
-    manual->addAction(makeAction("AddFolders1", "Add &Folders", QKeySequence(Qt::Key_F3), &MainWindow::addFolders));
+    QMenu* manual = withTr(menuBar()->addMenu(QString()), "title", N_("&Manual"));
+    manual->addAction(makeAction("AddFiles1", N_("&Add Files"), QKeySequence(Qt::Key_F2), &MainWindow::addFiles));
+    manual->addAction(makeAction("AddFolders1", N_("Add &Folders"), QKeySequence(Qt::Key_F3), &MainWindow::addFolders));
     manual->addSeparator();
-    manual->addAction(makeAction("Convert1", "Convert", QKeySequence(Qt::Key_F4), &MainWindow::convert));
+    manual->addAction(makeAction("Convert1", N_("Convert"), QKeySequence(Qt::Key_F4), &MainWindow::convert));
 
-    QMenu* watches = menuBar()->addMenu("&Watch");
-    watches->addAction(makeAction("AddWatch1", "Add Watch", QKeySequence(Qt::CTRL | Qt::Key_F1), &MainWindow::addWatch));
-    watches->addAction(makeAction("EditWatch1", "Edit Watch", QKeySequence(Qt::CTRL | Qt::Key_F2), &MainWindow::editWatch));
+    QMenu* watches = withTr(menuBar()->addMenu(QString()), "title", N_("&Watch"));
+    watches->addAction(makeAction("AddWatch1", N_("Add Watch"), QKeySequence(Qt::CTRL | Qt::Key_F1), &MainWindow::addWatch));
+    watches->addAction(makeAction("EditWatch1", N_("Edit Watch"), QKeySequence(Qt::CTRL | Qt::Key_F2), &MainWindow::editWatch));
     watches->addSeparator();
-    watches->addAction(makeAction("StartWatch1", "Start Watch", QKeySequence(Qt::CTRL | Qt::Key_F5), &MainWindow::startWatch));
-    watches->addAction(makeAction("StopWatch1", "Stop Watch", QKeySequence(Qt::CTRL | Qt::Key_F6), &MainWindow::stopWatch));
+    watches->addAction(makeAction("StartWatch1", N_("Start Watch"), QKeySequence(Qt::CTRL | Qt::Key_F5), &MainWindow::startWatch));
+    watches->addAction(makeAction("StopWatch1", N_("Stop Watch"), QKeySequence(Qt::CTRL | Qt::Key_F6), &MainWindow::stopWatch));
 
-    QMenu* option = menuBar()->addMenu("&Option");
-    QMenu* language = option->addMenu("Change GUI Language");
-    language->setObjectName("ChangeGUILanguage1");
-    auto flagItem = [&](const char* name, const QString& caption, const QKeySequence& shortcut, shell::Flag flag) {
+    QMenu* option = withTr(menuBar()->addMenu(QString()), "title", N_("&Option"));
+    languageMenu_ = withTr(option->addMenu(QString()), "title", N_("Change GUI Language"));
+    languageMenu_->setObjectName("ChangeGUILanguage1");
+    languageGroup_ = new QActionGroup(languageMenu_);
+    auto flagItem = [&](const char* name, const char* caption, const QKeySequence& shortcut, shell::Flag flag) {
         QAction* item = makeAction(name, caption, shortcut, nullptr);
         item->setCheckable(true);
         item->setProperty("flag", static_cast<int>(flag));
         connect(item, &QAction::triggered, this, [this, item, flag] { toggleFlag(item, static_cast<int>(flag)); });
         return item;
     };
-    option->addAction(flagItem("CreateLogFile1", "Create &Log File", {}, shell::Flag::CreateLogFile));
+    option->addAction(flagItem("CreateLogFile1", N_("Create &Log File"), {}, shell::Flag::CreateLogFile));
     option->addSeparator();
-    option->addAction(flagItem("MinimizedasaTray1", "Minimized as a TrayIcon when run",
+    option->addAction(flagItem("MinimizedasaTray1", N_("Minimized as a TrayIcon when run"),
                                QKeySequence(Qt::CTRL | Qt::Key_F8), shell::Flag::MinimizedTrayIcon));
-    option->addAction(flagItem("AutoRunAtStartup", "Auto Run At System Startup", QKeySequence(Qt::CTRL | Qt::Key_F9),
+    option->addAction(flagItem("AutoRunAtStartup", N_("Auto Run At System Startup"), QKeySequence(Qt::CTRL | Qt::Key_F9),
                                shell::Flag::AutoRunAtStartup));
-    option->addAction(flagItem("AutoStart1", "Auto Start Watch When Run", QKeySequence(Qt::CTRL | Qt::Key_F10),
+    option->addAction(flagItem("AutoStart1", N_("Auto Start Watch When Run"), QKeySequence(Qt::CTRL | Qt::Key_F10),
                                shell::Flag::AutoStartWatchWhenRun));
-    option->addAction(flagItem("DeleteSourceFileAfterConversion1", "Delete Source Files After Conversion",
+    option->addAction(flagItem("DeleteSourceFileAfterConversion1", N_("Delete Source Files After Conversion"),
                                QKeySequence(Qt::CTRL | Qt::Key_F11), shell::Flag::DeleteSourceAfterConversion));
     option->addSeparator();
     buildParallelMenu(option);
     // Never shown; its shortcut still toggles the stored flag.
-    flagItem("AutoCheckUpdateInformation1", "Auto Check Update Information", QKeySequence(Qt::CTRL | Qt::Key_F7),
+    flagItem("AutoCheckUpdateInformation1", N_("Auto Check Update Information"), QKeySequence(Qt::CTRL | Qt::Key_F7),
              shell::Flag::AutoCheckUpdateInformation);
 
-    QMenu* helpMenu = menuBar()->addMenu("&Help");
-    QAction* contents = makeAction("Contents1", "Contents", QKeySequence(Qt::Key_F1), nullptr);
+    QMenu* helpMenu = withTr(menuBar()->addMenu(QString()), "title", N_("&Help"));
+    QAction* contents = makeAction("Contents1", N_("Contents"), QKeySequence(Qt::Key_F1), nullptr);
     connect(contents, &QAction::triggered, this, [this] { help_->help(); });
     helpMenu->addAction(contents);
-    QAction* commandLine = makeAction("HowtouseCommandLine1", "How to use CommandLine", {}, nullptr);
+    QAction* commandLine = makeAction("HowtouseCommandLine1", N_("How to use CommandLine"), {}, nullptr);
     connect(commandLine, &QAction::triggered, this, [this] { help_->commandLineHelp(); });
     helpMenu->addAction(commandLine);
-    QAction* license = makeAction("LicenseAgreement1", "License Agreement", {}, nullptr);
+    QAction* license = makeAction("LicenseAgreement1", N_("License Agreement"), {}, nullptr);
     connect(license, &QAction::triggered, this, [this] { help_->licenseAgreement(); });
     helpMenu->addAction(license);
     helpMenu->addSeparator();
-    QAction* home = makeAction("GotoProductHomePage1", "Goto Product Home Page", {}, nullptr);
+    QAction* home = makeAction("GotoProductHomePage1", N_("Goto Product Home Page"), {}, nullptr);
     connect(home, &QAction::triggered, this, [this] { help_->homePage(); });
     helpMenu->addAction(home);
-    QAction* about = makeAction("About1", "About", {}, nullptr);
+    QAction* about = makeAction("About1", N_("About"), {}, nullptr);
     connect(about, &QAction::triggered, this, [this] { help_->about(); });
     helpMenu->addAction(about);
 
@@ -151,26 +150,27 @@ void MainWindow::buildMenus() {
     action("EditWatch1")->setIcon(icon(QStyle::SP_FileDialogDetailedView));
     action("StartWatch1")->setIcon(icon(QStyle::SP_MediaPlay));
     action("StopWatch1")->setIcon(icon(QStyle::SP_MediaStop));
-    action("Contents1")->setProperty("caption", "Help");
-    action("Exit1")->setProperty("caption", "Exit");
 
-    QToolBar* manualBar = buildToolBar("ToolBarManual", {{"AddFiles1", "You can add files to list"},
-                                                         {"AddFolders1", "You can add files of sub-folders to list"},
-                                                         {"Convert1", "Batch convert the files in list"},
-                                                         {"Check1", "The files selected will be checked"},
-                                                         {"Uncheck1", "The files selected will be unchecked"},
-                                                         {"Delete1", "The files selected will be deleted from list"},
-                                                         {"Contents1", HelpHint},
-                                                         {"Exit1", ExitHint}});
-    QToolBar* watchBar = buildToolBar("ToolBarWatch", {{"AddWatch1", "You can add file watch to list"},
-                                                       {"EditWatch1", "You can edit file watch in list"},
-                                                       {"StartWatch1", "Start file watch in list"},
-                                                       {"StopWatch1", "Stop running file watch in list."},
-                                                       {"Check1", "The file watch selected will be checked"},
-                                                       {"Uncheck1", "The file watch selected will be unchecked"},
-                                                       {"Delete1", "The file watch selected will be deleted from list"},
-                                                       {"Contents1", HelpHint},
-                                                       {"Exit1", ExitHint}});
+    // The tool buttons show captions of their own: without access keys, "Help" for "Contents".
+    QToolBar* manualBar =
+        buildToolBar("ToolBarManual", {{"AddFiles1", N_("Add Files"), N_("You can add files to list")},
+                                       {"AddFolders1", N_("Add Folders"), N_("You can add files of sub-folders to list")},
+                                       {"Convert1", N_("Convert"), N_("Batch convert the files in list")},
+                                       {"Check1", N_("Check"), N_("The files selected will be checked")},
+                                       {"Uncheck1", N_("Uncheck"), N_("The files selected will be unchecked")},
+                                       {"Delete1", N_("Delete"), N_("The files selected will be deleted from list")},
+                                       {"Contents1", N_("Help"), HelpHint},
+                                       {"Exit1", N_("Exit"), ExitHint}});
+    QToolBar* watchBar =
+        buildToolBar("ToolBarWatch", {{"AddWatch1", N_("Add Watch"), N_("You can add file watch to list")},
+                                      {"EditWatch1", N_("Edit Watch"), N_("You can edit file watch in list")},
+                                      {"StartWatch1", N_("Start Watch"), N_("Start file watch in list")},
+                                      {"StopWatch1", N_("Stop Watch"), N_("Stop running file watch in list.")},
+                                      {"Check1", N_("Check"), N_("The file watch selected will be checked")},
+                                      {"Uncheck1", N_("Uncheck"), N_("The file watch selected will be unchecked")},
+                                      {"Delete1", N_("Delete"), N_("The file watch selected will be deleted from list")},
+                                      {"Contents1", N_("Help"), HelpHint},
+                                      {"Exit1", N_("Exit"), ExitHint}});
     qobject_cast<QBoxLayout*>(pages_->widget(0)->layout())->insertWidget(0, manualBar);
     qobject_cast<QBoxLayout*>(pages_->widget(1)->layout())->insertWidget(0, watchBar);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/translate.h"
 #include "gui/dialog_hosts.h"
 
 #include <string>
@@ -14,14 +15,14 @@ inline std::vector<std::string> sourceFilterList() {
 
 /// The type list of the "Add Files" dialog.
 inline std::vector<FileFilterChoice> addFilesFilters() {
-    return {{"PowerPointer Files(*.ppt;*.pptx;*.pps)", "*.ppt;*.pptx;*.pps"},
-            {"Html Files(*.htm;*.html)", "*.htm;*.html"},
-            {"Document Files(*.txt;*.rtf;*.doc;*.docx;*.wpd;*.wps)", "*.txt;*.rtf;*.doc;*.docx;*.wpd;*.wps"},
-            {"All Files(*.*)", "*.*"}};
+    return {{common::Tr("PowerPointer Files(*.ppt;*.pptx;*.pps)"), "*.ppt;*.pptx;*.pps"},
+            {common::Tr("Html Files(*.htm;*.html)"), "*.htm;*.html"},
+            {common::Tr("Document Files(*.txt;*.rtf;*.doc;*.docx;*.wpd;*.wps)"), "*.txt;*.rtf;*.doc;*.docx;*.wpd;*.wps"},
+            {common::Tr("All Files(*.*)"), "*.*"}};
 }
 
-inline constexpr const char* HelpHint = "You will konw how to use this software and get other useful information";
-inline constexpr const char* ExitHint = "Thank you for using our software";
-inline constexpr const char* ReportErrorsHint = "Report the conversion errors to the product support team and get help";
+inline constexpr const char* HelpHint = N_("You will konw how to use this software and get other useful information");
+inline constexpr const char* ExitHint = N_("Thank you for using our software");
+inline constexpr const char* ReportErrorsHint = N_("Report the conversion errors to the product support team and get help");
 
 }  // namespace pictavo::gui

@@ -1,6 +1,7 @@
 #include "gui/tray_icon.h"
 
-#include "gui/qt_translate.h"
+#include "common/translate.h"
+#include "gui/translatable.h"
 
 #include <QAction>
 #include <QMenu>
@@ -11,16 +12,16 @@ TrayIcon::TrayIcon(TrayView& view, Commands commands, QObject* parent)
     : QObject(parent), view_(view), commands_(std::move(commands)), menu_(std::make_unique<QMenu>()) {
     menu_->setObjectName("PopupMenuWatch");
     auto item = [this](const char* name, const char* caption, std::function<void()>& command) {
-        QAction* action = menu_->addAction(QTr(caption));
+        QAction* action = withTr(menu_->addAction(QString()), "text", caption);
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, [&command] { command(); });
     };
-    item("Restore1", "Restore", commands_.restore);
-    item("Minimize1", "Minimize", commands_.minimize);
+    item("Restore1", N_("Restore"), commands_.restore);
+    item("Minimize1", N_("Minimize"), commands_.minimize);
     menu_->addSeparator();
-    item("AddWatch2", "Add Watch", commands_.addWatch);
+    item("AddWatch2", N_("Add Watch"), commands_.addWatch);
     menu_->addSeparator();
-    item("Exit2", "Exit", commands_.exit);
+    item("Exit2", N_("Exit"), commands_.exit);
     view_.setMenu(menu_.get());
     view_.setPicture(TrayPicture::Idle);
     // The right button opens the menu by itself; the left and middle buttons restore.
@@ -36,6 +37,8 @@ TrayIcon::~TrayIcon() { view_.setMenu(nullptr); }
 void TrayIcon::activate() {
     if (view_.available()) view_.show();
 }
+
+void TrayIcon::retranslate() { RetranslateTree(menu_.get()); }
 
 void TrayIcon::setHint(const std::string& hint) { view_.setToolTip(QString::fromStdString(hint)); }
 

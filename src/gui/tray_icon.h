@@ -38,6 +38,8 @@ public:
     bool available() const { return view_.available(); }
     void activate();
 
+    /// The menu's items in the interface language now in force.
+    void retranslate();
     void setHint(const std::string& hint) override;
     void setAnimated(bool animated) override;
     void showStoppedImage() override;

@@ -1,7 +1,9 @@
 #include "gui/watch_dialog.h"
 
+#include "common/translate.h"
 #include "gui/destination_dialogs.h"
 #include "gui/destination_section.h"
+#include "gui/translatable.h"
 #include "gui/history_combo.h"
 
 #include <QButtonGroup>
@@ -21,7 +23,7 @@ namespace pictavo::gui {
 WatchDialog::WatchDialog(jobs::JobEnvironment& env, FolderBrowser& folders, QWidget* parent)
     : QDialog(parent), prompt_(env.prompt), folders_(folders) {
     setObjectName("FormSetWatch");
-    setWindowTitle("Add Watch");
+    setTr(this, "windowTitle", N_("Add Watch"));
     setMouseTracking(true);
     QFont bold = font();
     bold.setBold(true);
@@ -37,13 +39,13 @@ WatchDialog::WatchDialog(jobs::JobEnvironment& env, FolderBrowser& folders, QWid
     filter_->setObjectName("ComboBoxFileFilter");
     exclude_ = new HistoryCombo;
     exclude_->setObjectName("ComboBoxExcludeWords");
-    exclude_->setToolTip(excludeWordsHint());
-    auto* excludeLabel = new QLabel("Exclude Words In File Name Or File Path:");
-    excludeLabel->setToolTip(excludeWordsHint());
+    setTr(exclude_, "toolTip", ExcludeWordsHint);
+    auto* excludeLabel = withTr(new QLabel, "text", N_("Exclude Words In File Name Or File Path:"));
+    setTr(excludeLabel, "toolTip", ExcludeWordsHint);
     excludeLabel->setBuddy(exclude_);
-    noSub_ = new QRadioButton("No");
+    noSub_ = withTr(new QRadioButton, "text", watch::NoText.data());
     noSub_->setObjectName("RadioButtonNoSub");
-    yesSub_ = new QRadioButton("Yes");
+    yesSub_ = withTr(new QRadioButton, "text", watch::YesText.data());
     yesSub_->setObjectName("RadioButtonYesSub");
     auto* subGroup = new QButtonGroup(this);
     subGroup->addButton(noSub_);
@@ -57,26 +59,27 @@ WatchDialog::WatchDialog(jobs::JobEnvironment& env, FolderBrowser& folders, QWid
     format_->setObjectName("ComboBoxDestFormat");
 
     auto label = [](const char* text, QWidget* buddy) {
-        auto* l = new QLabel(text);
+        auto* l = withTr(new QLabel, "text", text);
         l->setBuddy(buddy);
         return l;
     };
-    grid->addWidget(label("Source File Path:", source_), 0, 0);
+    grid->addWidget(label(N_("Source File Path:"), source_), 0, 0);
     grid->addWidget(source_, 0, 1);
     grid->addWidget(browse, 0, 2);
-    grid->addWidget(label("Source File Filters:", filter_), 1, 0);
+    grid->addWidget(label(N_("Source File Filters:"), filter_), 1, 0);
     grid->addWidget(filter_, 1, 1, 1, 2);
     grid->addWidget(excludeLabel, 2, 0);
     grid->addWidget(exclude_, 2, 1, 1, 2);
-    grid->addWidget(new QLabel("Include Sub-folder:"), 3, 0);
+    grid->addWidget(withTr(new QLabel, "text", N_("Include Sub-folder:")), 3, 0);
     grid->addLayout(subRow, 3, 1, 1, 2);
-    grid->addWidget(label("Destination File Format:", format_), 4, 0);
+    grid->addWidget(label(N_("Destination File Format:"), format_), 4, 0);
     grid->addWidget(format_, 4, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     section_ = new DestinationSection(DestinationKind::Watch, env.expandPattern, env.clock, folders, this);
     layout->addWidget(section_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    translateOkCancel(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -84,8 +87,12 @@ WatchDialog::WatchDialog(jobs::JobEnvironment& env, FolderBrowser& folders, QWid
     setFixedSize(sizeHint().expandedTo(QSize(615, 408)));
 }
 
-bool WatchDialog::ask(const QString& caption) {
-    setWindowTitle(caption);
+bool WatchDialog::ask(const char* captionMsgid) {
+    setTr(this, "windowTitle", captionMsgid);
+    RetranslateTree(this);
+    section_->retranslate();
+    // Texts of another language may need more room than the designed size.
+    setFixedSize(layout()->sizeHint().expandedTo(QSize(615, 408)));
     section_->hideHelp();
     source_->setFocus();
     return exec() == QDialog::Accepted;

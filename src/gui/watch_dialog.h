@@ -24,7 +24,7 @@ public:
     WatchDialog(jobs::JobEnvironment& env, FolderBrowser& folders, QWidget* parent = nullptr);
 
     /// Shows the dialog modally under the caption; true on OK.
-    bool ask(const QString& caption);
+    bool ask(const char* captionMsgid);
     watch::WatchDialogValues values() const;
     void setValues(const watch::WatchDialogValues& values);
     /// Edit Watch: the dialog shows the row.

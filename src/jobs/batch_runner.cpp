@@ -1,5 +1,6 @@
 #include "jobs/batch_runner.h"
 
+#include "common/translate.h"
 #include "common/ascii_case.h"
 
 #include "common/paths.h"
@@ -20,14 +21,6 @@ namespace {
 bool isFolder(const std::string& path) {
     struct stat info{};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-template <typename... Args>
-std::string format(const char* layout, Args... args) {
-    int size = std::snprintf(nullptr, 0, layout, args...);
-    std::string text(static_cast<size_t>(size), '\0');
-    std::snprintf(text.data(), text.size() + 1, layout, args...);
-    return text;
 }
 
 /// Clears the running mark however the batch ends.
@@ -113,8 +106,8 @@ void BatchRunner::ConvertRow(int index) {
                                                  })
                                   : convertShareOfFolder(search, row);
         if (found == 0)
-            logErrorInOrder("Error, Can not convert " + row.path + FilterText(search.masks) +
-                            "! Error Reason is \"can not find files\"");
+            logErrorInOrder(common::fillText(common::Tr("Error, Can not convert %s! Error Reason is %s"),
+                                             {row.path + FilterText(search.masks), common::Tr("\"can not find files\"")}));
         return;
     }
 
@@ -124,8 +117,8 @@ void BatchRunner::ConvertRow(int index) {
     std::string destination = ResolveDestination(row.path, row.destination, extension, "", env_.destinationContext());
     const int rowCount = static_cast<int>(rows.size());
     if (pool_) pool_->waitForFreeSlot();
-    env_.status.manualPanel =
-        format("(%d/%d) Converting %s to %s", index + 1, rowCount, row.path.c_str(), destination.c_str());
+    env_.status.manualPanel = common::fillText(common::Tr("(%d/%d) Converting %s to %s"),
+                                               {std::to_string(index + 1), std::to_string(rowCount), row.path, destination});
     env_.status.notify();
     convertFile(row.path, destination);
 }
@@ -182,7 +175,7 @@ void BatchRunner::ConvertFoundFile(const std::string& root, const DestinationCho
         return;
     }
     if (stopRequested) {
-        if (env_.prompt.askYesNo("Confirm", "Do you want to stop this conversion?", true)) {
+        if (env_.prompt.askYesNo(common::Tr("Confirm"), common::Tr("Do you want to stop this conversion?"), true)) {
             stop = true;
             return;
         }
@@ -193,8 +186,8 @@ void BatchRunner::ConvertFoundFile(const std::string& root, const DestinationCho
         return;
     }
     std::string destination = ResolveDestination(file, rule, selectedExtension(), root, env_.destinationContext());
-    env_.status.manualPanel = format("Converting Folder \"%s\" (No.%d File: %s to %s)", root.c_str(), folderCounter_,
-                                     file.c_str(), destination.c_str());
+    env_.status.manualPanel = common::fillText(common::Tr("Converting Folder \"%s\" (No.%d File: %s to %s)"),
+                                               {root, std::to_string(folderCounter_), file, destination});
     env_.status.notify();
     convertFile(file, destination);
 }
@@ -204,15 +197,16 @@ void RunConvertCommand(BatchRunner& runner, JobEnvironment& env) {
     try {
         runner.RunBatch();
     } catch (const std::exception& e) {
-        env.log.LogError("Can not batch conversion, error reason is " + std::string(e.what()));
+        env.log.LogError(common::fillText(common::Tr("Can not batch conversion, error reason is %s"), {e.what()}));
     }
     const auto& errors = env.log.ErrorList();
     if (errors.empty()) {
-        env.prompt.showMessage(ProgramName, "OK, Convert Complete!", MessageIcon::None);
+        env.prompt.showMessage(ProgramName, common::Tr("OK, Convert Complete!"), MessageIcon::None);
     } else {
         std::string all;
         for (const auto& e : errors) all += e + "\n";
-        env.prompt.showMessage(ProgramName, "Can not Convert, error reason is \"" + all + "\"", MessageIcon::None);
+        env.prompt.showMessage(ProgramName, common::fillText(common::Tr("Can not Convert, error reason is \"%s\""), {all}),
+                               MessageIcon::None);
     }
 }
 

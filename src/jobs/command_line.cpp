@@ -1,5 +1,6 @@
 #include "jobs/command_line.h"
 
+#include "common/translate.h"
 #include "common/ascii_case.h"
 
 #include "common/paths.h"
@@ -28,7 +29,8 @@ bool parseInteger(const std::string& text, int& value) {
 
 /// Bad numbers of the range switches end the run with this error; the run never converts silently wrong.
 std::string notAnInteger(const std::string& value) {
-    return "Error, reason is '" + value + "' is not a valid integer value";
+    return common::fillText(common::Tr("Error, reason is %s"),
+                            {common::fillText(common::Tr("'%s' is not a valid integer value"), {value})});
 }
 
 }  // namespace
@@ -43,10 +45,10 @@ bool SelectFormatByCode(JobEnvironment& env, const std::string& code) {
                 return true;
             }
         }
-        env.log.LogError("Error, File Format " + code + " do not exist!");
+        env.log.LogError(common::fillText(common::Tr("Error, File Format %s do not exist!"), {code}));
         return false;
     } catch (const std::exception& e) {
-        env.log.LogError("Error, reason is " + std::string(e.what()));
+        env.log.LogError(common::fillText(common::Tr("Error, reason is %s"), {e.what()}));
         return false;
     }
 }
@@ -92,12 +94,12 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
             shardValue = value("--shard=");
         } else if (name.starts_with("/f:")) {
             if (!SelectFormatByCode(env, value("/f:"))) {
-                env.log.LogError("Error, Can not get Destination File Format!");
+                env.log.LogError(common::Tr("Error, Can not get Destination File Format!"));
                 return;
             }
         } else if (name.starts_with("/t:")) {
             if (!parseInteger(value("/t:"), number)) {
-                env.log.LogError("Error, Source Text File Delimited Format must be integer!");
+                env.log.LogError(common::Tr("Error, Source Text File Delimited Format must be integer!"));
                 return;
             }
             job.textDelimiter = number >= 0 && number < TextDelimiterCount ? number : -1;
@@ -164,8 +166,8 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
             excludeWords = services.readExcludeWordsFile(excludeWordsFile);
         } catch (const std::exception& e) {
             // Going on without the words would convert (and maybe delete) the files meant to be left alone.
-            env.log.LogError("Error, Can not read the exclude words file " + excludeWordsFile + "! Error Reason is " +
-                             e.what());
+            env.log.LogError(common::fillText(common::Tr("Error, Can not read the exclude words file %s! Error Reason is %s"),
+                                              {excludeWordsFile, e.what()}));
             if (showHelp && services.openHelp) services.openHelp();
             return;
         }
@@ -174,12 +176,12 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
         if (showHelp) {
             if (services.openHelp) services.openHelp();
         } else {
-            env.log.LogError("Error, no source given: name a file, a file mask or a folder (see --help)");
+            env.log.LogError(common::Tr("Error, no source given: name a file, a file mask or a folder (see --help)"));
         }
         return;
     }
     if (!isFolder(source.folder)) {
-        env.log.LogError("Error, \"" + source.folder + "\" is not exists!");
+        env.log.LogError(common::fillText(common::Tr("Error, \"%s\" is not exists!"), {source.folder}));
         if (showHelp && services.openHelp) services.openHelp();
         return;
     }
@@ -196,7 +198,7 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
     try {
         runner.RunBatch();
     } catch (const std::exception& e) {
-        env.log.LogError("Error, reason is " + std::string(e.what()));
+        env.log.LogError(common::fillText(common::Tr("Error, reason is %s"), {e.what()}));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "jobs/conversion_log.h"
 
+#include "common/translate.h"
 #include "common/atomic_file.h"
 #include "common/text_file.h"
 #include "common/version.h"
@@ -126,7 +127,7 @@ void ConversionLog::saveErrorLog() {
         errorsSaved_ = errorList_.size();
         errorLogFresh_ = false;
     } catch (const std::exception& e) {
-        prompt_.showMessage(ProgramName, "Error, reason is " + std::string(e.what()), MessageIcon::None);
+        prompt_.showMessage(ProgramName, common::fillText(common::Tr("Error, reason is %s"), {e.what()}), MessageIcon::None);
     }
 }
 
@@ -146,7 +147,7 @@ void ConversionLog::saveDayLog() {
         daySaved_ = dayLog_.size();
         monthRuleDue_ = false;
     } catch (const std::exception& e) {
-        prompt_.showMessage(ProgramName, "Error, reason is " + std::string(e.what()), MessageIcon::None);
+        prompt_.showMessage(ProgramName, common::fillText(common::Tr("Error, reason is %s"), {e.what()}), MessageIcon::None);
     }
 }
 
@@ -158,9 +159,9 @@ void ConversionLog::SaveLogs() {
     } catch (const std::exception& e) {
         // Without the lock every file would fail the same way: one box per file, as for a write.
         if (!errorList_.empty() && errorsSaved_ < errorList_.size())
-            prompt_.showMessage(ProgramName, "Error, reason is " + std::string(e.what()), MessageIcon::None);
+            prompt_.showMessage(ProgramName, common::fillText(common::Tr("Error, reason is %s"), {e.what()}), MessageIcon::None);
         if (daySaved_ < dayLog_.size())
-            prompt_.showMessage(ProgramName, "Error, reason is " + std::string(e.what()), MessageIcon::None);
+            prompt_.showMessage(ProgramName, common::fillText(common::Tr("Error, reason is %s"), {e.what()}), MessageIcon::None);
         return;
     }
     saveErrorLog();

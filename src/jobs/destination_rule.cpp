@@ -1,5 +1,6 @@
 #include "jobs/destination_rule.h"
 
+#include "common/translate.h"
 #include "common/ascii_case.h"
 
 #include "common/create_folders.h"
@@ -57,6 +58,49 @@ std::string BuildDestinationRule(const DestinationChoice& choice) {
     return rule;
 }
 
+std::string DisplayDestinationRule(const DestinationChoice& choice) {
+    std::string rule;
+    if (choice.sameFilePath) {
+        rule = common::Tr(SameFilePathText);
+    } else {
+        rule = choice.sameTree ? common::Tr(SameFileTreeMarker) + choice.folder : choice.folder;
+    }
+    const std::string pattern = trimLeadingBlanks(choice.pattern);
+    if (!pattern.empty() && pattern != "*") rule += common::Tr(SpecifiedFileMarker) + pattern;
+    return rule;
+}
+
+std::string NeutralDestinationRule(std::string_view rule) {
+    const auto foreign = common::TranslationsInEveryCatalog({SpecifiedFileMarker, SameFileTreeMarker, SameFilePathText});
+    std::string folder(rule);
+    // The pattern follows the first specified-file marker, in whichever language it was written.
+    size_t cut = folder.find(SpecifiedFileMarker);
+    size_t cutLength = SpecifiedFileMarker.size();
+    for (const auto& [translated, english] : foreign) {
+        if (english != SpecifiedFileMarker) continue;
+        if (size_t at = folder.find(translated); at < cut) {
+            cut = at;
+            cutLength = translated.size();
+        }
+    }
+    std::string pattern;
+    if (cut != std::string::npos) {
+        pattern = std::string(SpecifiedFileMarker) + folder.substr(cut + cutLength);
+        folder.resize(cut);
+    }
+    for (const auto& [translated, english] : foreign) {
+        if (english == SameFilePathText && folder == translated) {
+            folder = english;
+            break;
+        }
+        if (english == SameFileTreeMarker && folder.starts_with(translated)) {
+            folder = english + folder.substr(translated.size());
+            break;
+        }
+    }
+    return folder + pattern;
+}
+
 std::string ResolveDestination(const std::string& source, const DestinationChoice& rule, const std::string& extension,
                                const std::string& root, const DestinationContext& context) {
     // A folder typed as "Same File Path" writes the same text as the radio button, so it means the same.
@@ -76,7 +120,7 @@ std::string ResolveDestination(const std::string& source, const DestinationChoic
             if (lowerAscii(sourceFolder).starts_with(lowerAscii(rootFolder))) {
                 folder += sourceFolder.substr(rootFolder.size());
             } else {
-                context.prompt.showMessage(ProgramName, "Error, can not get same file tree!", MessageIcon::None);
+                context.prompt.showMessage(ProgramName, common::Tr("Error, can not get same file tree!"), MessageIcon::None);
                 treeFound = false;
             }
         }

@@ -3,6 +3,7 @@
 #include "common/ui_host.h"
 #include "common/date_locale.h"
 #include "common/clock.h"
+#include "common/translate.h"
 
 #include <functional>
 #include <string>
@@ -10,9 +11,10 @@
 
 namespace pictavo::jobs {
 
-inline constexpr std::string_view SameFilePathText = "Same File Path";
-inline constexpr std::string_view SameFileTreeMarker = "[With Same File Tree]";
-inline constexpr std::string_view SpecifiedFileMarker = "[Specified File]";
+// Rules keep these markers in English wherever they are stored; only lists show them translated.
+inline constexpr std::string_view SameFilePathText = N_("Same File Path");
+inline constexpr std::string_view SameFileTreeMarker = N_("[With Same File Tree]");
+inline constexpr std::string_view SpecifiedFileMarker = N_("[Specified File]");
 
 /// Expands the date and time specifiers of a name pattern; "*" and "\" are left as they are.
 using PatternExpander = std::function<std::string(std::string_view pattern, TimePoint when)>;
@@ -45,6 +47,13 @@ DestinationChoice ParseDestinationRule(std::string_view rule);
 /// The rule text of the parts, as the dialogs write it: the pattern loses its leading blanks and
 /// control characters, and a pattern that keeps the name ("*" or nothing) is left out.
 std::string BuildDestinationRule(const DestinationChoice& choice);
+
+/// The rule text as the lists show it, its markers in the interface language; never stored or parsed.
+std::string DisplayDestinationRule(const DestinationChoice& choice);
+
+/// A rule text as read from a file: markers that an earlier version wrote in one of the shipped
+/// languages become the English ones, so the rule never names a folder after translated words.
+std::string NeutralDestinationRule(std::string_view rule);
 
 /// The destination path of one source under a rule; creates the folders it names. root is the
 /// folder a folder search ran in, empty for a single file. Throws std::system_error when the rule

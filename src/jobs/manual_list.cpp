@@ -1,5 +1,6 @@
 #include "jobs/manual_list.h"
 
+#include "common/translate.h"
 #include "common/paths.h"
 #include "discovery/find_file.h"
 
@@ -45,6 +46,11 @@ std::string FolderOptionsText(const FolderOptions& options) {
     return text;
 }
 
+std::string DisplayFolderOptionsText(const FolderOptions& options) {
+    const std::string_view word = options.includeSubFolders ? ConvertSubFoldersWord : NoConvertSubFoldersWord;
+    return common::Tr(word) + FolderOptionsText(options).substr(word.size());
+}
+
 FolderOptions ParseFolderOptionsText(std::string_view text) {
     FolderOptions options;
     options.includeSubFolders = text.starts_with(ConvertSubFoldersWord);
@@ -80,7 +86,8 @@ std::optional<size_t> ManualList::AddManualRow(bool checked, const std::string& 
                                                const DestinationChoice& destination) {
     struct stat info{};
     if (path.empty() || stat(path.c_str(), &info) != 0) {
-        services_.prompt.showMessage("Error", "Error, \"" + path + "\" is not exists!", MessageIcon::Error);
+        services_.prompt.showMessage(common::Tr("Error"), common::fillText(common::Tr("Error, \"%s\" is not exists!"), {path}),
+                                     MessageIcon::Error);
         return std::nullopt;
     }
     bool isFolder = S_ISDIR(info.st_mode);
@@ -147,9 +154,13 @@ void ManualList::Sort(int column) {
 
 void ManualList::refreshStatus() {
     int checked = static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const auto& r) { return r.checked; }));
-    char text[96];
-    std::snprintf(text, sizeof text, "Total %d files, %d selected", static_cast<int>(rows_.size()), checked);
-    statusText_ = text;
+    statusCounts_ = {static_cast<int>(rows_.size()), checked};
+}
+
+std::string ManualList::statusText() const {
+    if (!statusCounts_) return {};
+    return common::fillText(common::Tr("Total %d files, %d selected"),
+                            {std::to_string(statusCounts_->first), std::to_string(statusCounts_->second)});
 }
 
 }  // namespace pictavo::jobs

@@ -3,6 +3,7 @@
 #include "common/date_format.h"
 #include "common/ui_host.h"
 #include "common/clock.h"
+#include "common/translate.h"
 #include "jobs/destination_rule.h"
 #include "jobs/row_set.h"
 
@@ -15,8 +16,8 @@
 
 namespace pictavo::jobs {
 
-inline constexpr std::string_view ConvertSubFoldersWord = "Convert";
-inline constexpr std::string_view NoConvertSubFoldersWord = "No Convert";
+inline constexpr std::string_view ConvertSubFoldersWord = N_("Convert");
+inline constexpr std::string_view NoConvertSubFoldersWord = N_("No Convert");
 
 /// How a folder row is searched.
 struct FolderOptions {
@@ -35,6 +36,9 @@ std::string FilterText(const std::vector<std::string>& masks);
 /// The "Sub-Folder" text: "Convert" or "No Convert", the filter in parentheses, and the exclude
 /// words between "<-" and "->" when there are any.
 std::string FolderOptionsText(const FolderOptions& options);
+/// FolderOptionsText with its word in the interface language, as the list shows it.
+std::string DisplayFolderOptionsText(const FolderOptions& options);
+
 /// The options of a "Sub-Folder" text. The filter ends at the first ")<-" when the text ends with
 /// "->", else at the last ")"; it is split into masks at ";" and line breaks as the finder splits it.
 FolderOptions ParseFolderOptionsText(std::string_view text);
@@ -58,6 +62,11 @@ struct ManualListRow {
     /// The texts of the six columns in order, the path first.
     std::vector<std::string> columns() const {
         return {path, convertToText(), subFolderText(), typeName, size, modifyTime};
+    }
+    /// The texts the list shows: columns() with markers and words in the interface language.
+    std::vector<std::string> displayColumns() const {
+        return {path, DisplayDestinationRule(destination), isFolder ? DisplayFolderOptionsText(folder) : std::string(),
+                typeName, size, modifyTime};
     }
 };
 
@@ -99,7 +108,8 @@ public:
 
     const std::vector<ManualListRow>& rows() const { return rows_; }
     /// "Total %d files, %d selected", refreshed only by Check, Uncheck and Delete.
-    const std::string& statusText() const { return statusText_; }
+    /// Empty until the first of them.
+    std::string statusText() const;
     bool descending() const { return descending_; }
 
     /// Told whenever a row's check mark changes, and when rows come, go or change places (index
@@ -115,7 +125,9 @@ private:
 
     ManualListServices services_;
     std::vector<ManualListRow> rows_;
-    std::string statusText_;
+    /// The row and checked counts as the last refresh saw them; the text is made when shown, so it
+    /// follows a change of language.
+    std::optional<std::pair<int, int>> statusCounts_;
     bool descending_ = false;
 };
 

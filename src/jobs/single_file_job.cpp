@@ -1,5 +1,6 @@
 #include "jobs/single_file_job.h"
 
+#include "common/translate.h"
 #include "common/file_in_use.h"
 
 #include <cerrno>
@@ -31,15 +32,15 @@ bool FinishOneFile(JobEnvironment& env, const std::string& source, const std::st
         if (unlink(source.c_str()) != 0) {
             std::string reason = std::strerror(errno);
             if (!errorText.empty()) errorText += ";";
-            errorText += "Can not delete " + source + ", error reason is " + reason;
+            errorText += common::fillText(common::Tr("Can not delete %s, error reason is %s"), {source, reason});
             success = false;
         }
     }
 
     if (success) {
-        env.log.LogLine(env.log.timeStamped("successfully convert " + source + " to " + destination, 8));
+        env.log.LogLine(env.log.timeStamped(common::fillText(common::Tr("successfully convert %s to %s"), {source, destination}), 8));
     } else {
-        env.log.LogError("Error, Can not convert " + source + "! Error Reason is " + errorText);
+        env.log.LogError(common::fillText(common::Tr("Error, Can not convert %s! Error Reason is %s"), {source, errorText}));
     }
     return success;
 }

@@ -3,6 +3,7 @@
 // there are ever run; the document's own macros stay untouched.
 
 #include "office/basic_module_text.h"
+#include "common/translate.h"
 #include "office/office_uno.h"
 
 #include "common/paths.h"
@@ -33,7 +34,7 @@ Reference<css::container::XNameContainer> standardLibrary(Document& doc) {
     Reference<css::document::XEmbeddedScripts> scripts(doc.model, UNO_QUERY);
     Reference<css::script::XLibraryContainer> libraries;
     if (scripts.is()) libraries.set(scripts->getBasicLibraries(), UNO_QUERY);
-    if (!libraries.is()) throw AutomationError(paths::fileName(doc.path) + " cannot hold macros");
+    if (!libraries.is()) throw AutomationError(common::fillText(common::Tr("%s cannot hold macros"), {paths::fileName(doc.path)}));
     if (!libraries->hasByName(Library)) libraries->createLibrary(Library);
     libraries->loadLibrary(Library);
     return Reference<css::container::XNameContainer>(libraries->getByName(Library), UNO_QUERY_THROW);
@@ -85,7 +86,7 @@ Variant fromAny(const Any& a) {
 
 std::string importModule(Session& session, Document& doc, const std::string& basFile) {
     std::ifstream in(basFile, std::ios::binary);
-    if (!in) throw AutomationError("Cannot import " + basFile + ": " + std::strerror(errno));
+    if (!in) throw AutomationError(common::fillText(common::Tr("Cannot import %s: %s"), {basFile, std::strerror(errno)}));
     std::ostringstream content;
     content << in.rdbuf();
     std::string stem = paths::fileName(paths::changeExtension(basFile, ""));
@@ -103,7 +104,7 @@ std::string importModule(Session& session, Document& doc, const std::string& bas
 void removeModule(Session& session, Document& doc, const std::string& module) {
     auto it = std::find_if(doc.importedModules.begin(), doc.importedModules.end(),
                            [&](const Document::Module& m) { return m.name == module; });
-    if (it == doc.importedModules.end()) throw AutomationError("The module " + module + " is not in this presentation");
+    if (it == doc.importedModules.end()) throw AutomationError(common::fillText(common::Tr("The module %s is not in this presentation"), {module}));
     doc.importedModules.erase(it);
     guarded(session, [&] {
         auto lib = standardLibrary(doc);
@@ -121,9 +122,9 @@ Variant runMacro(Session& session, Document& doc, const std::string& requested, 
         if (auto d2 = module.rfind('.'); d2 != std::string::npos) module = module.substr(d2 + 1);
     }
     if (!isBasicIdentifier(proc) || (!module.empty() && !isBasicIdentifier(module)))
-        throw AutomationError("Cannot run the macro " + requested + ": not a procedure name");
+        throw AutomationError(common::fillText(common::Tr("Cannot run the macro %s: not a procedure name"), {requested}));
     if (doc.importedModules.empty())
-        throw AutomationError("Cannot run the macro " + requested + ": no macro module has been imported");
+        throw AutomationError(common::fillText(common::Tr("Cannot run the macro %s: no macro module has been imported"), {requested}));
 
     const Document::Module* owner = nullptr;
     std::string procedure = proc;
@@ -137,28 +138,27 @@ Variant runMacro(Session& session, Document& doc, const std::string& requested, 
             }
         }
     }
-    if (!owner) throw AutomationError("Cannot run the macro " + requested + ": Sub or Function not defined");
+    if (!owner) throw AutomationError(common::fillText(common::Tr("Cannot run the macro %s: Sub or Function not defined"), {requested}));
 
     return guarded(session, [&]() -> Variant {
         css::uno::Sequence<sal_Int16> outIndex;
         css::uno::Sequence<Any> outArgs;
         if (!args.empty()) {
             auto target = findScript(doc, owner->name, procedure);
-            if (!target.is()) throw AutomationError("Cannot run the macro " + requested + ": the module does not compile");
+            if (!target.is()) throw AutomationError(common::fillText(common::Tr("Cannot run the macro %s: the module does not compile"), {requested}));
             css::uno::Sequence<Any> params(static_cast<sal_Int32>(args.size()));
             for (size_t i = 0; i < args.size(); ++i) params.getArray()[i] = toAny(args[i]);
             return fromAny(target->invoke(params, outIndex, outArgs));
         }
         auto dispatcher = findScript(doc, owner->name, BasicDispatcher);
         if (!dispatcher.is())
-            throw AutomationError("Cannot run the macro " + requested + ": the module " + owner->name + " does not compile");
+            throw AutomationError(common::fillText(common::Tr("Cannot run the macro %s: the module %s does not compile"), {requested, owner->name}));
         Any name(toOU(procedure));
         OUString answer;
         dispatcher->invoke(css::uno::Sequence<Any>(&name, 1), outIndex, outArgs) >>= answer;
         if (answer.equalsAscii(BasicDispatcherDone)) return {};
         if (answer.isEmpty())
-            throw AutomationError("Cannot run the macro " + requested + ": the module " + owner->name +
-                                  " does not compile, or it stopped the macro with End");
+            throw AutomationError(common::fillText(common::Tr("Cannot run the macro %s: the module %s does not compile, or it stopped the macro with End"), {requested, owner->name}));
         throw AutomationError(requested + ": " + toStd(answer));
     });
 }

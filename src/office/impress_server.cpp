@@ -1,5 +1,6 @@
 #include "office/impress_server.h"
 
+#include "common/translate.h"
 #include "common/paths.h"
 #include "common/unique_fd.h"
 #include "engine/automation_host.h"
@@ -62,21 +63,21 @@ struct ImpressServer::Runtime {
         const std::string root = paths::withoutTrailingSeparator(rootFolder);
         std::error_code ec;
         fs::create_directories(root, ec);
-        if (ec) throw AutomationError("Cannot create the office profile folder " + root + ": " + ec.message());
+        if (ec) throw AutomationError(common::fillText(common::Tr("Cannot create the office profile folder %s: %s"), {root, ec.message()}));
         for (int slot = 1; slot <= 64; ++slot) {
             const std::string folder = root + "/" + std::to_string(slot);
             UniqueFd lock(::open((folder + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
             if (!lock)
-                throw AutomationError("Cannot create the office profile folder " + folder + ": " + std::strerror(errno));
+                throw AutomationError(common::fillText(common::Tr("Cannot create the office profile folder %s: %s"), {folder, std::strerror(errno)}));
             if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) continue;
             fs::create_directories(folder, ec);
-            if (ec) throw AutomationError("Cannot create the office profile folder " + folder + ": " + ec.message());
+            if (ec) throw AutomationError(common::fillText(common::Tr("Cannot create the office profile folder %s: %s"), {folder, ec.message()}));
             fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
             profileLock = std::move(lock);
             profileDir = folder;
             return profileDir;
         }
-        throw AutomationError("Every office profile folder in " + root + " is in use");
+        throw AutomationError(common::fillText(common::Tr("Every office profile folder in %s is in use"), {root}));
     }
 
     const Reference<css::uno::XComponentContext>& uno() {
@@ -114,7 +115,7 @@ automation::ObjectPtr ImpressServer::attach() {
     runtime_->reapOrphans();
     if (!settings_.attachToUsersOffice) throw AutomationError("This office slot starts an office of its own");
     auto c = OfficeConnection::tryConnect(runtime_->uno(), settings_.userPipe);
-    if (!c) throw AutomationError("No office is listening on pipe " + settings_.userPipe);
+    if (!c) throw AutomationError(common::fillText(common::Tr("No office is listening on pipe %s"), {settings_.userPipe}));
     return runtime_->wrap(std::move(c));
 }
 
@@ -160,11 +161,11 @@ automation::ObjectPtr ImpressServer::create() {
             return runtime_->wrap(std::move(c));
         }
         if (ended)
-            throw AutomationError("The office ended while starting (" + process->endText() + "); see " + log);
+            throw AutomationError(common::fillText(common::Tr("The office ended while starting (%s); see %s"), {process->endText(), log}));
         if (std::chrono::steady_clock::now() >= deadline) {
             process->end(std::chrono::milliseconds(0));
-            throw AutomationError("The office did not answer on pipe " + settings_.ownPipe + " within " +
-                                  std::to_string(settings_.startTimeout.count()) + " s");
+            throw AutomationError(common::fillText(common::Tr("The office did not answer on pipe %s within %d s"), {settings_.ownPipe,
+                                  std::to_string(settings_.startTimeout.count())}));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -1,5 +1,6 @@
 #include "office/office_uno.h"
 
+#include "common/translate.h"
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/bridge/XBridge.hpp>
@@ -53,7 +54,7 @@ std::string caughtUnoErrorText(const css::uno::Exception& e) {
 OUString fileUrl(const std::string& path) {
     OUString url;
     if (osl::FileBase::getFileURLFromSystemPath(toOU(path), url) != osl::FileBase::E_None)
-        throw AutomationError("The path " + path + " cannot be given to the office");
+        throw AutomationError(common::fillText(common::Tr("The path %s cannot be given to the office"), {path}));
     return url;
 }
 
@@ -86,7 +87,7 @@ Reference<css::uno::XComponentContext> bootstrapLocalUnoOnce() {
     try {
         return cppu::defaultBootstrap_InitialComponentContext(program + "/unorc");
     } catch (const css::uno::Exception& e) {
-        throw AutomationError("The UNO runtime cannot start: " + caughtUnoErrorText(e));
+        throw AutomationError(common::fillText(common::Tr("The UNO runtime cannot start: %s"), {caughtUnoErrorText(e)}));
     }
 }
 
@@ -181,7 +182,7 @@ std::shared_ptr<OfficeConnection> OfficeConnection::connectNew(const Reference<c
     } catch (const css::connection::NoConnectException&) {
         return nullptr;
     } catch (const css::uno::Exception& e) {
-        throw AutomationError("Cannot reach the office on pipe " + pipeName + ": " + caughtUnoErrorText(e));
+        throw AutomationError(common::fillText(common::Tr("Cannot reach the office on pipe %s: %s"), {pipeName, caughtUnoErrorText(e)}));
     }
     std::shared_ptr<OfficeConnection> c(new OfficeConnection);
     c->watchdog_ = std::make_shared<Watchdog>();
@@ -333,13 +334,13 @@ void rethrowAsAutomationError(Session& session) {
             if (c.timedOut()) c.process->end(std::chrono::seconds(5));
             else c.process->hasEnded();
         }
-        std::string text = "The office stopped responding";
+        std::string text = common::Tr("The office stopped responding");
         if (c.timedOut())
-            text = "The office did not answer within " +
-                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(c.callLimit).count()) +
-                   " s and was stopped";
+            text = common::fillText(
+                common::Tr("The office did not answer within %d s and was stopped"),
+                {std::to_string(std::chrono::duration_cast<std::chrono::seconds>(c.callLimit).count())});
         else if (c.process && c.process->hasEnded())
-            text = "The office ended unexpectedly (" + c.process->endText() + ")";
+            text = common::fillText(common::Tr("The office ended unexpectedly (%s)"), {c.process->endText()});
         if (c.timedOut()) return text;
         if (!detail.isEmpty()) text += ": " + toStd(detail);
         return text;

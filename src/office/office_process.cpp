@@ -1,5 +1,6 @@
 #include "office/office_process.h"
 
+#include "common/translate.h"
 #include "engine/automation.h"
 
 #include <cerrno>
@@ -34,9 +35,9 @@ struct SpawnAttributes {
 /// The program to run: a name without "/" is looked up in PATH, as a shell would.
 std::string findProgram(const std::string& name) {
     auto cannot = [&](int error) {
-        return automation::AutomationError(error == ENOENT ? "The office program " + name + " was not found"
-                                                           : "The office program " + name + " cannot be started: " +
-                                                                 std::strerror(error));
+        return automation::AutomationError(
+            error == ENOENT ? common::fillText(common::Tr("The office program %s was not found"), {name})
+                            : common::fillText(common::Tr("The office program %s cannot be started: %s"), {name, std::strerror(error)}));
     };
     if (name.find('/') != std::string::npos) {
         if (::access(name.c_str(), X_OK) != 0) throw cannot(errno);
@@ -54,7 +55,7 @@ std::string findProgram(const std::string& name) {
             return candidate;
         begin = colon + 1;
     }
-    throw automation::AutomationError("The office program " + name + " was not found in PATH");
+    throw automation::AutomationError(common::fillText(common::Tr("The office program %s was not found in PATH"), {name}));
 }
 
 /// The guard's whole life, in a child of a possibly multi-threaded process: only calls that are
@@ -92,7 +93,7 @@ std::string findProgram(const std::string& name) {
 UniqueFd startGuard(pid_t office) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
-        throw automation::AutomationError(std::string("The office cannot be guarded: ") + std::strerror(errno));
+        throw automation::AutomationError(common::fillText(common::Tr("The office cannot be guarded: %s"), {std::strerror(errno)}));
     UniqueFd readEnd(ends[0]), writeEnd(ends[1]);
     const pid_t middle = ::fork();
     if (middle == 0) {
@@ -101,12 +102,12 @@ UniqueFd startGuard(pid_t office) {
         ::_exit(guard < 0 ? 1 : 0);
     }
     if (middle < 0)
-        throw automation::AutomationError(std::string("The office cannot be guarded: ") + std::strerror(errno));
+        throw automation::AutomationError(common::fillText(common::Tr("The office cannot be guarded: %s"), {std::strerror(errno)}));
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw automation::AutomationError("The office cannot be guarded: its guard did not start");
+        throw automation::AutomationError(common::fillText(common::Tr("The office cannot be guarded: %s"), {common::Tr("its guard did not start")}));
     return writeEnd;
 }
 }  // namespace
@@ -142,7 +143,7 @@ std::unique_ptr<OfficeProcess> OfficeProcess::start(const std::vector<std::strin
     pid_t pid = -1;
     int rc = posix_spawn(&pid, program.c_str(), &fa.actions, &sa.attributes, args.data(), environ);
     if (rc != 0)
-        throw automation::AutomationError("The office program " + argv[0] + " cannot be started: " + std::strerror(rc));
+        throw automation::AutomationError(common::fillText(common::Tr("The office program %s cannot be started: %s"), {argv[0], std::strerror(rc)}));
     std::unique_ptr<OfficeProcess> process(new OfficeProcess(pid));
     process->guard_ = startGuard(pid);  // on failure the destructor ends the office again
     return process;

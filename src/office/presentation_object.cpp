@@ -2,6 +2,7 @@
 
 #include "office/office_uno.h"
 
+#include "common/translate.h"
 #include "common/ascii_case.h"
 #include "common/paths.h"
 
@@ -66,13 +67,13 @@ public:
         }
         if (reason.empty()) {
             if (what.has<css::task::PasswordRequest>())
-                reason = "it is password-protected";
+                reason = common::Tr("it is password-protected");
             else if (what.has<css::document::BrokenPackageRequest>())
-                reason = "it is damaged";
+                reason = common::Tr("it is damaged");
             else if (what.has<css::document::NoSuchFilterRequest>())
-                reason = "no installed part of the office reads this kind of file";
+                reason = common::Tr("no installed part of the office reads this kind of file");
             else if (css::ucb::InteractiveIOException io; what >>= io)
-                reason = "it cannot be read (input/output error " + std::to_string(static_cast<int>(io.Code)) + ")";
+                reason = common::fillText(common::Tr("it cannot be read (input/output error %d)"), {std::to_string(static_cast<int>(io.Code))});
         }
         // Anything else is kept as a fallback; the office's text is often just a source location.
         if (css::uno::Exception e; detail.empty() && (what >>= e) && !e.Message.isEmpty() && !e.Message.startsWith("at "))
@@ -90,9 +91,9 @@ public:
 
 std::string kindOf(const Reference<css::lang::XComponent>& model) {
     Reference<css::lang::XServiceInfo> info(model, UNO_QUERY);
-    if (!info.is()) return "an unknown kind of document";
-    if (info->supportsService("com.sun.star.formula.FormulaProperties")) return "a formula";
-    return "a document of another kind";
+    if (!info.is()) return common::Tr("an unknown kind of document");
+    if (info->supportsService("com.sun.star.formula.FormulaProperties")) return common::Tr("a formula");
+    return common::Tr("a document of another kind");
 }
 
 void removeAllImported(Session& session, Document& doc) {
@@ -234,7 +235,7 @@ protected:
             return makeVBProject(session_, doc_);
         }
         if (sameMember(member, "Save")) {
-            if (doc.readOnly) throw AutomationError(paths::fileName(doc.path) + " is open read-only and cannot be saved");
+            if (doc.readOnly) throw AutomationError(common::fillText(common::Tr("%s is open read-only and cannot be saved"), {paths::fileName(doc.path)}));
             // A plug-in module still in the document must never reach the user's file.
             removeAllImported(s, doc);
             guarded(s, [&] { Reference<css::frame::XStorable>(doc.model, UNO_QUERY_THROW)->store(); });
@@ -273,10 +274,10 @@ std::shared_ptr<Document> openDocument(Session& session, const std::string& requ
     const std::string path = paths::absoluteFromCurrent(requested);
     const std::string name = paths::fileName(path);
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) throw AutomationError("Cannot open " + path + ": the file does not exist");
-    if (!S_ISREG(st.st_mode)) throw AutomationError("Cannot open " + path + ": it is not a file");
+    if (stat(path.c_str(), &st) != 0) throw AutomationError(common::fillText(common::Tr("Cannot open %s: %s"), {path, common::Tr("the file does not exist")}));
+    if (!S_ISREG(st.st_mode)) throw AutomationError(common::fillText(common::Tr("Cannot open %s: %s"), {path, common::Tr("it is not a file")}));
     // The office would take an empty file for a new, blank presentation.
-    if (st.st_size == 0) throw AutomationError("Cannot open " + path + ": the file is empty");
+    if (st.st_size == 0) throw AutomationError(common::fillText(common::Tr("Cannot open %s: %s"), {path, common::Tr("the file is empty")}));
 
     const OUString url = fileUrl(path);
     rtl::Reference<RefusingInteraction> interaction = new RefusingInteraction;
@@ -297,19 +298,19 @@ std::shared_ptr<Document> openDocument(Session& session, const std::string& requ
         try {
             model = session.connection->desktop->loadComponentFromURL(url, "_blank", 0, args);
         } catch (const css::lang::IllegalArgumentException&) {
-            failure = "the office does not know this kind of file";
+            failure = common::Tr("the office does not know this kind of file");
         } catch (const css::io::IOException& e) {
             failure = toStd(e.Message);
         }
     });
     if (!model.is()) {
         // The office's own text for a failed filter is often just a source location.
-        if (failure.empty() || failure.starts_with("at ")) failure = "the office could not read it (damaged or not a presentation)";
+        if (failure.empty() || failure.starts_with("at ")) failure = common::Tr("the office could not read it (damaged or not a presentation)");
         std::string why = !interaction->reason.empty() ? interaction->reason
-                          : looksEncrypted(path)       ? "it is password-protected"
+                          : looksEncrypted(path)       ? common::Tr("it is password-protected")
                           : !interaction->detail.empty() ? interaction->detail
                                                        : failure;
-        throw AutomationError("Cannot open " + path + ": " + why);
+        throw AutomationError(common::fillText(common::Tr("Cannot open %s: %s"), {path, why}));
     }
 
     auto doc = std::make_shared<Document>();
@@ -335,12 +336,12 @@ std::shared_ptr<Document> openDocument(Session& session, const std::string& requ
         return false;
     });
     if (!pages && (doc->printFilter.empty() || unknownContent)) {
-        std::string kind = unknownContent ? "text it does not recognise" : guarded(session, [&] { return kindOf(model); });
+        std::string kind = unknownContent ? common::Tr("text it does not recognise") : guarded(session, [&] { return kindOf(model); });
         try {
             closeDocument(session, *doc);
         } catch (const AutomationError&) {
         }
-        throw AutomationError("Cannot open " + path + ": it is not a presentation (the office reads it as " + kind + ")");
+        throw AutomationError(common::fillText(common::Tr("Cannot open %s: %s"), {path, common::fillText(common::Tr("it is not a presentation (the office reads it as %s)"), {kind})}));
     }
     if (!pages) return doc;
     doc->withoutSlides = guarded(session, [&] {

@@ -2,6 +2,7 @@
 
 #include "office/office_uno.h"
 
+#include "common/translate.h"
 #include "common/private_temp.h"
 #include "common/unique_fd.h"
 
@@ -45,7 +46,7 @@ void correctBmpFileSize(const std::string& file) {
                                          static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24)};
         if (std::memcmp(head + 2, actual, sizeof actual) != 0 &&
             ::pwrite(fd.get(), actual, sizeof actual, 2) != static_cast<ssize_t>(sizeof actual))
-            throw AutomationError("Cannot correct the picture header of " + file + ": " + std::strerror(errno));
+            throw AutomationError(common::fillText(common::Tr("Cannot correct the picture header of %s: %s"), {file, std::strerror(errno)}));
     }
 }
 
@@ -87,8 +88,7 @@ void exportPages(Session& session, const Reference<css::drawing::XDrawPages>& pa
         });
         exporter->setSourceDocument(Reference<css::lang::XComponent>(page, UNO_QUERY_THROW));
         if (!filter->filter(descriptor) || ::access(file.c_str(), F_OK) != 0)
-            throw AutomationError("The office could not write the picture of slide " + std::to_string(i + 1) +
-                                  " to " + file);
+            throw AutomationError(common::fillText(common::Tr("The office could not write the picture of slide %d to %s"), {std::to_string(i + 1), file}));
         if (ext == ".bmp") correctBmpFileSize(file);
     }
 }
@@ -113,7 +113,7 @@ void exportPrintedPages(Session& session, Document& doc, const std::string& fold
                          properties({property("FilterName", Any(toOU(doc.printFilter)))}));
     });
     if (::access(pdf.c_str(), F_OK) != 0)
-        throw AutomationError("The office could not lay out the pages of " + doc.path);
+        throw AutomationError(common::fillText(common::Tr("The office could not lay out the pages of %s"), {doc.path}));
 
     Document printed;
     printed.model = guarded(session, [&] {
@@ -122,7 +122,7 @@ void exportPrintedPages(Session& session, Document& doc, const std::string& fold
             properties({property("Hidden", Any(true)), property("ReadOnly", Any(true)),
                         property("FilterName", Any(OUString("draw_pdf_import")))}));
     });
-    if (!printed.model.is()) throw AutomationError("The office could not read back the pages of " + doc.path);
+    if (!printed.model.is()) throw AutomationError(common::fillText(common::Tr("The office could not read back the pages of %s"), {doc.path}));
     DocumentCloser closer{session, printed};
 
     guarded(session, [&] {
@@ -138,7 +138,8 @@ std::vector<std::string> exportSlides(Session& session, Document& doc, const std
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder))
-        throw AutomationError("Cannot create the folder " + folder + (ec ? ": " + ec.message() : std::string()));
+        throw AutomationError(ec ? common::fillText(common::Tr("Cannot create the folder %s: %s"), {folder, ec.message()})
+                                 : common::fillText(common::Tr("Cannot create the folder %s"), {folder}));
 
     std::vector<std::string> written;
     try {

@@ -1,8 +1,10 @@
 #include "shell/autostart.h"
 
+#include "common/translate.h"
 #include "common/atomic_file.h"
 #include "common/create_folders.h"
 #include "common/paths.h"
+#include "common/version.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -38,7 +40,7 @@ void Autostart::apply(bool on) const {
     try {
         createFolders(folder);
     } catch (const std::exception&) {
-        throw std::runtime_error("Failed to create key " + folder);
+        throw std::runtime_error(common::fillText(common::Tr("Failed to create key %s"), {folder}));
     }
     // The escaping of the Exec value doubles backslashes once more for the desktop file's strings.
     std::string exec;
@@ -50,7 +52,7 @@ void Autostart::apply(bool on) const {
     try {
         writeFileAtomically(entryPath_, entry);
     } catch (const std::exception&) {
-        throw std::runtime_error("Failed to set data for 'Pictavo'");
+        throw std::runtime_error(common::fillText(common::Tr("Failed to set data for '%s'"), {ProgramName}));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/command_line_main.h"
 
+#include "common/translate.h"
 #include "common/console_ui.h"
 #include "common/locks.h"
 #include "common/state_folders.h"
@@ -36,7 +37,7 @@ std::string runningExecutable() {
 }  // namespace
 
 std::string usageText() {
-    return R"(Usage: pictavo [switches] SOURCE
+    return common::Tr(R"(Usage: pictavo [switches] SOURCE
 Converts presentations into pictures, one per slide, without a window.
 
 SOURCE is a file, a file mask or a folder:
@@ -88,7 +89,7 @@ Examples:
 Exit code: the number of errors of the run (0 when every file converted), at most 255.
 Errors are also written to error.log and the day's log in the state folder
 ($PICTAVO_HOME, else $XDG_CONFIG_HOME/pictavo, else ~/.config/pictavo).
-)";
+)");
 }
 
 int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& converter, EventLoop& loop,
@@ -126,7 +127,7 @@ int trayOnlyMain(const automation::ServerRegistry& registry) {
     try {
         return runTrayOnlyProgram(parts, loop);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error: %s\n", e.what());
+        std::fprintf(stderr, "%s\n", common::fillText(common::Tr("Error: %s"), {e.what()}).c_str());
         return 1;
     }
 }

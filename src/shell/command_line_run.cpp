@@ -1,11 +1,13 @@
 #include "shell/command_line_run.h"
 
+#include "common/translate.h"
 #include "common/date_locale.h"
 #include "common/locks.h"
 #include "common/text_file.h"
 #include "engine/conversion_request.h"
 #include "jobs/command_line.h"
 #include "jobs/manual_list.h"
+#include "shell/language.h"
 #include "shell/run_core.h"
 #include "shell/settings.h"
 #include "shell/shutdown_signals.h"
@@ -33,14 +35,15 @@ int runCommandLineProgram(const std::vector<std::string>& arguments, RunParts& p
         core.log.LogError(error);
         runner.formatTableFailed = true;
     }
-    Settings settings(parts.stateFolder + SettingsFileName, env, Autostart(parts.autostartEntry, parts.executable));
+    Settings settings(parts.stateFolder + SettingsFileName, env, Autostart(parts.autostartEntry, parts.executable),
+                      {[](const std::string& code) { UseInterfaceLanguage(code); }, {}});
     settings.LoadSettings();
 
     jobs::CommandLineServices services{
         parts.openHelp, [](const std::string& path) { return readTextFileSkippingBom(path); }, parts.environment};
     jobs::RunCommandLine(arguments, env, list, runner, services);
     if (parts.pump.shuttingDown())
-        core.log.LogError("Error, the run was interrupted; the files not converted yet are left as they are");
+        core.log.LogError(common::Tr("Error, the run was interrupted; the files not converted yet are left as they are"));
 
     // Shutdown in its fixed order (finishRun); the locks go last.
     const int exitCode = finishRun(core, settings, parts.converter);

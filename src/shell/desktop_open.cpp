@@ -1,5 +1,6 @@
 #include "shell/desktop_open.h"
 
+#include "common/translate.h"
 #include "common/state_folders.h"
 #include "common/url_encode.h"
 
@@ -47,7 +48,7 @@ std::string helpFaqAddress() { return helpFaqAddress(resourceFolder()); }
 void openHelpFaq() {
     std::string address = helpFaqAddress();
     if (openWithDesktop(address)) return;
-    std::fprintf(stderr, "Help: %s\n", address.c_str());
+    std::fprintf(stderr, "%s\n", common::fillText(common::Tr("Help: %s"), {address}).c_str());
 }
 
 }  // namespace pictavo::shell

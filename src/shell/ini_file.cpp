@@ -1,5 +1,6 @@
 #include "shell/ini_file.h"
 
+#include "common/translate.h"
 #include "common/ascii_case.h"
 #include "common/atomic_file.h"
 #include "common/strict_int.h"
@@ -46,7 +47,7 @@ std::vector<std::string> IniFile::linesToRewrite() const {
     } catch (const std::system_error& e) {
         // Only a missing file is a first run; rewriting one we could not read would lose its keys.
         if (e.code() == std::errc::no_such_file_or_directory) return {};
-        throw std::runtime_error("Unable to write to " + path_);
+        throw std::runtime_error(common::fillText(common::Tr("Unable to write to %s"), {path_}));
     }
 }
 
@@ -145,7 +146,7 @@ void IniFile::write(const std::string& section, const std::vector<std::pair<std:
     try {
         writeFileAtomically(path_, joinCrLf(all));
     } catch (const std::exception&) {
-        throw std::runtime_error("Unable to write to " + path_);
+        throw std::runtime_error(common::fillText(common::Tr("Unable to write to %s"), {path_}));
     }
 }
 

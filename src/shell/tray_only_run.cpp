@@ -1,9 +1,11 @@
 #include "shell/tray_only_run.h"
 
+#include "common/translate.h"
 #include "common/file_in_use.h"
 #include "common/locks.h"
 #include "common/version.h"
 #include "engine/conversion_request.h"
+#include "shell/language.h"
 #include "shell/run_core.h"
 #include "shell/settings.h"
 #include "shell/shutdown_signals.h"
@@ -53,15 +55,15 @@ int runTrayOnlyProgram(RunParts& parts, EventLoop& loop) {
         FileLock::tryAcquire(parts.stateFolder + std::string(watch::WatcherLockName), FileLock::Mode::Exclusive);
     if (!watcherLock.held()) {
         runtime.startsAllowed = false;
-        parts.prompt.showMessage(ProgramName, std::string(watch::WatchesTakenText), MessageIcon::Warning);
+        parts.prompt.showMessage(ProgramName, common::Tr(watch::WatchesTakenText), MessageIcon::Warning);
     }
 
     std::string formatError = engine::BuildFormatTable(core.formats);
     if (!formatError.empty()) core.log.LogError(formatError);
     Settings settings(parts.stateFolder + SettingsFileName, env, Autostart(parts.autostartEntry, parts.executable),
-                      {{}, [&runtime] { runtime.StartWatch(); }});
+                      {[](const std::string& code) { UseInterfaceLanguage(code); }, [&runtime] { runtime.StartWatch(); }});
     settings.LoadSettings();
-    if (!formatError.empty()) parts.prompt.showMessage("Error", formatError, MessageIcon::Error);
+    if (!formatError.empty()) parts.prompt.showMessage(common::Tr("Error"), formatError, MessageIcon::Error);
 
     runWatchLoop(runtime, loop, signals);
 

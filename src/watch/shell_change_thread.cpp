@@ -1,5 +1,6 @@
 #include "watch/shell_change_thread.h"
 
+#include "common/translate.h"
 #include "common/ascii_case.h"
 
 #include "common/mask_match.h"
@@ -173,25 +174,27 @@ struct TShellChangeThread::Core {
             ok = fresh->tree->open();
             if (fresh->tree->takeWatchLimitNews()) {
                 watchLimit = true;
-                tellTrouble(self, "Error, Can not watch the folder " + folder +
-                                      " and all its sub-folders: the system's limit of inotify watches "
-                                      "(fs.inotify.max_user_watches) is reached");
+                tellTrouble(self, common::fillText(common::Tr("Error, Can not watch the folder %s and all its sub-folders: "
+                                                              "the system's limit of inotify watches "
+                                                              "(fs.inotify.max_user_watches) is reached"),
+                                                   {folder}));
             }
         } catch (const std::system_error& e) {
             if (e.code().value() == EMFILE || e.code().value() == ENFILE || e.code().value() == ENOMEM) {
                 watchLimit = true;
-                tellTrouble(self, "Error, Can not watch the folder " + folder +
-                                      ": the system's limit of inotify instances "
-                                      "(fs.inotify.max_user_instances) is reached");
+                tellTrouble(self, common::fillText(common::Tr("Error, Can not watch the folder %s: the system's limit of "
+                                                              "inotify instances (fs.inotify.max_user_instances) is reached"),
+                                                   {folder}));
             }
         }
         // A folder that is not there yet (a mount not up) is tried again from time to time.
         const bool retry = !ok && !watchLimit && active;
         if (retry && !missingTold) {
             missingTold = true;
-            tell(self, "Error, Can not watch the folder " + folder + ": it does not exist or can not be read; "
-                       "trying again every " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                                                  retryInterval).count()) + " s");
+            tell(self, common::fillText(common::Tr("Error, Can not watch the folder %s: it does not exist or can not be "
+                                                   "read; trying again every %d s"),
+                                        {folder, std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                                                    retryInterval).count())}));
         }
         {
             std::lock_guard guard(lock);
@@ -256,14 +259,16 @@ struct TShellChangeThread::Core {
         }
         s->tree->expireMoves(InotifyTree::Clock::now(), records);
         for (; s->overflowsTold < s->tree->overflows(); ++s->overflowsTold)
-            tell(self, "Error, Too many changes at once in " + s->folder +
-                           " (the system's inotify queue overflowed): the folder was searched again for files "
-                           "that arrived meanwhile");
+            tell(self, common::fillText(common::Tr("Error, Too many changes at once in %s (the system's inotify queue "
+                                                   "overflowed): the folder was searched again for files that "
+                                                   "arrived meanwhile"),
+                                        {s->folder}));
         if (s->tree->takeWatchLimitNews()) {
             watchLimit = true;
-            tellTrouble(self, "Error, Can not watch all sub-folders of " + s->folder +
-                                  ": the system's limit of inotify watches (fs.inotify.max_user_watches) "
-                                  "is reached");
+            tellTrouble(self, common::fillText(common::Tr("Error, Can not watch all sub-folders of %s: the system's "
+                                                          "limit of inotify watches (fs.inotify.max_user_watches) is "
+                                                          "reached"),
+                                               {s->folder}));
         }
         if (records.empty()) return false;
 

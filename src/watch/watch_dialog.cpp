@@ -1,5 +1,6 @@
 #include "watch/watch_dialog.h"
 
+#include "common/translate.h"
 #include "common/version.h"
 #include "watch/watcher_ini.h"
 
@@ -29,11 +30,11 @@ std::string SubFolderText(const WatchDialogValues& values) {
 bool ValidateWatchDialog(const WatchDialogValues& values, UserPrompt& prompt) {
     bool ok = true;
     if (values.sourcePath.empty()) {
-        prompt.showMessage("Error", "Source File Path can not be empty!", MessageIcon::Error);
+        prompt.showMessage(common::Tr("Error"), common::Tr("Source File Path can not be empty!"), MessageIcon::Error);
         ok = false;
     }
     if (!values.destination.sameFilePath && values.destination.folder.empty()) {
-        prompt.showMessage("Error", "Destination File Path can not be empty!", MessageIcon::Error);
+        prompt.showMessage(common::Tr("Error"), common::Tr("Destination File Path can not be empty!"), MessageIcon::Error);
         ok = false;
     }
     return ok;
@@ -49,7 +50,7 @@ std::size_t AddWatch(WatchList& list, const WatchDialogValues& values, WatchList
 bool BeginEditWatch(const WatchList& list, std::size_t row, UserPrompt& prompt) {
     if (row >= list.size()) return false;
     if (list[row].status != IdleText) {
-        prompt.showMessage(ProgramName, "Error, Before you edit this folder watcher, you must stop this folder watcher",
+        prompt.showMessage(ProgramName, common::Tr("Error, Before you edit this folder watcher, you must stop this folder watcher"),
                            MessageIcon::None);
         return false;
     }

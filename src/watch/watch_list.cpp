@@ -1,11 +1,28 @@
 #include "watch/watch_list.h"
 
+#include "common/translate.h"
+#include "jobs/destination_rule.h"
+
 #include <algorithm>
 
 namespace pictavo::watch {
 
 std::string FileFilterColumn(const WatchFilter& values) {
     return values.excludeWords.empty() ? values.filter : "<-" + values.excludeWords + "->" + values.filter;
+}
+
+std::string DisplayStatus(const std::string& status) {
+    for (std::string_view word : {IdleText, WatchingText, ConvertingText}) {
+        if (status.starts_with(word) && (status.size() == word.size() || status[word.size()] == ' '))
+            return common::Tr(word) + status.substr(word.size());
+    }
+    return status;
+}
+
+std::vector<std::string> WatchRow::displayColumns() const {
+    return {sourcePath,        jobs::DisplayDestinationRule(jobs::ParseDestinationRule(convertTo)),
+            fileFilterColumn(), common::Tr(subFolder),
+            destinationFormat, DisplayStatus(status)};
 }
 
 WatchFilter ParseFileFilterColumn(std::string_view column) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/translate.h"
 #include "watch/file_system_watcher.h"
 
 #include <cstdint>
@@ -12,11 +13,12 @@
 
 namespace pictavo::watch {
 
-inline constexpr std::string_view YesText = "Yes";
-inline constexpr std::string_view NoText = "No";
-inline constexpr std::string_view IdleText = "idle";
-inline constexpr std::string_view WatchingText = "watching";
-inline constexpr std::string_view ConvertingText = "converting";
+// Rows and watcher.ini hold these words in English; only the list shows them translated.
+inline constexpr std::string_view YesText = N_("Yes");
+inline constexpr std::string_view NoText = N_("No");
+inline constexpr std::string_view IdleText = N_("idle");
+inline constexpr std::string_view WatchingText = N_("watching");
+inline constexpr std::string_view ConvertingText = N_("converting");
 
 /// The "File Filter" column's values.
 struct WatchFilter {
@@ -31,6 +33,10 @@ struct WatchFilter {
 /// The "File Filter" column, as watcher.ini stores it too: the filter alone, or "<-" exclude words
 /// "->" filter when there are exclude words.
 std::string FileFilterColumn(const WatchFilter& values);
+/// A status as the list and the tray show it: its leading word ("idle", "watching", "converting")
+/// in the interface language, the path after it as it is.
+std::string DisplayStatus(const std::string& status);
+
 /// The values of a "File Filter" column: the exclude words are the text between the first "<-" and
 /// the next "->" (none when either is missing); the filter is the text after the first "->", or the
 /// whole text when it has none.
@@ -56,6 +62,8 @@ struct WatchRow {
     std::vector<std::string> columns() const {
         return {sourcePath, convertTo, fileFilterColumn(), subFolder, destinationFormat, status};
     }
+    /// The texts the list shows: columns() with markers, words and status in the interface language.
+    std::vector<std::string> displayColumns() const;
 };
 
 /// The watch list without widgets; the desktop shell shows it and observes its changes.

@@ -1,5 +1,6 @@
 #include "watch/watch_runtime.h"
 
+#include "common/translate.h"
 #include "common/ascii_case.h"
 
 #include "common/paths.h"
@@ -65,9 +66,9 @@ WatchRuntime::WatchRuntime(jobs::JobEnvironment& env, WatchList& list, jobs::Fil
                            MainThreadHandoff& mainThread, std::string iniPath, WatchTray* tray)
     : env_(env), list_(list), finder_(finder), mainThread_(mainThread), store_(std::move(iniPath)), tray_(tray) {
     store_.keptNewerFile = [this] {
-        env_.log.LogError("Error, " + store_.path() +
-                          " was changed on disk since this run read it; it is kept as it is, and the watch "
-                          "list changes of this run are not saved");
+        env_.log.LogError(common::fillText(common::Tr("Error, %s was changed on disk since this run read it; it is kept "
+                                                      "as it is, and the watch list changes of this run are not saved"),
+                                           {store_.path()}));
     };
 }
 
@@ -87,7 +88,7 @@ void WatchRuntime::ListViewWatcherChange(std::size_t index) {
     const std::string& status = list_[index].status;
     if (status == WatchingText) {
         tray_->setAnimated(false);
-        tray_->setHint(programHint(std::string(WatchingText)));
+        tray_->setHint(programHint(common::Tr(WatchingText)));
     } else if (status.find(ConvertingText) != std::string::npos) {
         tray_->setAnimated(true);
     }
@@ -144,7 +145,7 @@ void WatchRuntime::queueExistingFiles(std::size_t index) {
             }
         });
     } catch (const std::exception& e) {
-        env_.log.LogError("Error, Can not look for files already in " + root + ": " + e.what());
+        env_.log.LogError(common::fillText(common::Tr("Error, Can not look for files already in %s: %s"), {root, e.what()}));
     }
     // The search lets messages in: the row may have gone meanwhile.
     if (!list_.indexOf(id)) return;
@@ -247,13 +248,13 @@ void WatchRuntime::ConvertWatchedFile(const std::string& path, std::uint64_t wat
     const std::string rule = list_[*index].convertTo;
     const std::string caption = list_[*index].destinationFormat;
     if (rule.empty()) {
-        env_.log.LogError("Error, destination file path is empty!");
+        env_.log.LogError(common::Tr("Error, destination file path is empty!"));
         return;
     }
     const std::string watchedFolder = paths::expandHome(list_[*index].sourcePath);
     std::string status = std::string(ConvertingText) + " " + path;
     setStatus(*index, status);
-    if (tray_) tray_->setHint(programHint(status));
+    if (tray_) tray_->setHint(programHint(DisplayStatus(status)));
 
     std::shared_ptr<jobs::ConversionPool> pool = jobs::PoolFor(env_);
     if (pool) {
@@ -311,7 +312,7 @@ void WatchRuntime::SaveWatchList() { store_.save(list_); }
 void WatchRuntime::ReloadWatchList() {
     auto stored = store_.reread();
     if (!stored) {
-        env_.log.LogError("Error, Can not read " + store_.path() + "; the watches stay as they are");
+        env_.log.LogError(common::fillText(common::Tr("Error, Can not read %s; the watches stay as they are"), {store_.path()}));
         return;
     }
     std::vector<WatchRow> next;
@@ -336,7 +337,8 @@ void WatchRuntime::ReloadWatchList() {
     list_.replaceRows(std::move(next));
     dropNodesOfGoneRows();
     if (env_.options.flags.autoStartWatchWhenRun) StartWatch();
-    env_.log.LogLine(env_.log.timeStamped("Read " + store_.path() + " again: " + std::to_string(list_.size()) + " watches", 8));
+    env_.log.LogLine(env_.log.timeStamped(
+        common::fillText(common::Tr("Read %s again: %d watches"), {store_.path(), std::to_string(list_.size())}), 8));
 }
 
 void WatchRuntime::dropNodesOfGoneRows() {
@@ -353,7 +355,9 @@ void WatchRuntime::dropNodesOfGoneRows() {
     queue_.swap(keep);
     if (dropped)
         env_.log.LogLine(
-            env_.log.timeStamped(std::to_string(dropped) + " queued files of watches that are gone were not converted", 8));
+            env_.log.timeStamped(common::fillText(common::Tr("%d queued files of watches that are gone were not converted"),
+                                                  {std::to_string(dropped)}),
+                                 8));
 }
 
 void WatchRuntime::Shutdown() {
@@ -363,7 +367,9 @@ void WatchRuntime::Shutdown() {
     StopAllWatches();
     if (!queue_.empty())
         env_.log.LogLine(env_.log.timeStamped(
-            std::to_string(queue_.size()) + " queued files were not converted: the program is ending", 8));
+            common::fillText(common::Tr("%d queued files were not converted: the program is ending"),
+                             {std::to_string(queue_.size())}),
+            8));
     DiscardQueue();
 }
 

@@ -1,9 +1,11 @@
 #include "watch/watcher_ini.h"
 
+#include "common/translate.h"
 #include "common/ascii_case.h"
 #include "common/atomic_file.h"
 #include "common/strict_int.h"
 #include "common/text_file.h"
+#include "jobs/destination_rule.h"
 
 #include <exception>
 
@@ -79,12 +81,19 @@ void LoadWatchListLines(std::vector<std::string> lines, WatchList& list) {
         }
         lines = std::move(padded);
     }
+    // An earlier version stored "Yes" and "No" in the language it showed.
+    const auto foreignWords = common::TranslationsInEveryCatalog({YesText, NoText});
+    const auto neutralWord = [&](const std::string& word) {
+        for (const auto& [translated, english] : foreignWords)
+            if (word == translated) return english;
+        return word;
+    };
     for (std::size_t k = 0; k < records; ++k) {
         std::size_t at = 1 + LinesPerRecord * k;
         if (at + LinesPerRecord > lines.size()) return;
         WatchFilter filter = ParseFileFilterColumn(lines[at + 3]);
-        list.AddWatchRow(lines[at] == "1", lines[at + 1], lines[at + 2], filter.filter, filter.excludeWords,
-                         lines[at + 4], lines[at + 5]);
+        list.AddWatchRow(lines[at] == "1", lines[at + 1], jobs::NeutralDestinationRule(lines[at + 2]), filter.filter,
+                         filter.excludeWords, neutralWord(lines[at + 4]), lines[at + 5]);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/translate.h"
 #include "watch/watch_list.h"
 
 #include <functional>
@@ -15,7 +16,7 @@ inline constexpr std::string_view WatcherIniName = "watcher.ini";
 inline constexpr std::string_view WatcherLockName = "watcher.ini.lock";
 /// What the second process to start says; its watches stay stopped.
 inline constexpr std::string_view WatchesTakenText =
-    "Another Pictavo already runs the folder watches of this user; here they stay stopped.";
+    N_("Another Pictavo already runs the folder watches of this user; here they stay stopped.");
 
 /// The lines of watcher.ini for the list: "record count2=" and the row count, then six lines per row.
 std::vector<std::string> WatchListLines(const WatchList& list);

@@ -11,4 +11,6 @@ std::string fixturesDir() {
     return dir.back() == '/' ? dir : dir + "/";
 }
 
+std::string testLocaleFolder() { return PICTAVO_TEST_LOCALE; }
+
 }  // namespace pictavo::test
