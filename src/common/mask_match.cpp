@@ -1,5 +1,6 @@
 #include "common/mask_match.h"
 
+#include "common/translate.h"
 #include "common/ascii_case.h"
 
 namespace pictavo {
@@ -34,8 +35,8 @@ std::uint32_t decodeAt(std::string_view text, std::size_t i, std::size_t& len) {
 std::uint32_t upCase(std::uint32_t ch) { return ch >= 'a' && ch <= 'z' ? ch - ('a' - 'A') : ch; }
 
 [[noreturn]] void invalidMask(std::string_view mask, std::size_t position) {
-    std::string text = "'" + std::string(mask) + "' is an invalid mask at (" + std::to_string(position) + ")";
-    throw MaskError(text);
+    throw MaskError(common::fillText(common::Tr("'%s' is an invalid mask at (%d)"),
+                                     {std::string(mask), std::to_string(position)}));
 }
 
 }  // namespace

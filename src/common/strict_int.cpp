@@ -1,5 +1,7 @@
 #include "common/strict_int.h"
 
+#include "common/translate.h"
+
 #include <charconv>
 #include <string>
 
@@ -18,7 +20,7 @@ std::optional<int> TryStrToInt(std::string_view text) {
 
 int StrToInt(std::string_view text) {
     if (auto value = TryStrToInt(text)) return *value;
-    throw ConvertError("'" + std::string(text) + "' is not a valid integer value");
+    throw ConvertError(common::fillText(common::Tr("'%s' is not a valid integer value"), {std::string(text)}));
 }
 
 }  // namespace pictavo

@@ -1,6 +1,7 @@
 #include "engine/gif_writer.h"
 
 #include "common/translate.h"
+
 #include <gif_lib.h>
 #include <libimagequant.h>
 

@@ -1,6 +1,7 @@
 #include "engine/image_file.h"
 
 #include "common/translate.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -1,6 +1,7 @@
 #include "engine/image_output.h"
 
 #include "common/translate.h"
+
 #include <unistd.h>
 
 #include <algorithm>

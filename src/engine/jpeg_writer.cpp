@@ -1,6 +1,7 @@
 #include "engine/jpeg_writer.h"
 
 #include "common/translate.h"
+
 #include <csetjmp>
 #include <cstdio>
 

@@ -1,6 +1,7 @@
 #include "engine/resample_picture.h"
 
 #include "common/translate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>

@@ -74,6 +74,7 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
         core_.log.LogError(formatError_);
         batch_.formatTableFailed = true;
     }
+    qtTexts_.use(common::CurrentLanguage());
     window_->buildLanguageMenu(parts.resourceFolder + "locale/");
     window_->showFormats();
     settings_.LoadSettings();
@@ -121,6 +122,7 @@ void DesktopProgram::mirrorOptionItems() {
 
 void DesktopProgram::switchLanguage(const std::string& code) {
     if (window_) window_->switchLanguage(code);
+    qtTexts_.use(common::CurrentLanguage());
     tray_->retranslate();
 }
 

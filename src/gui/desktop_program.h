@@ -4,6 +4,7 @@
 #include "common/translate.h"
 #include "common/locks.h"
 #include "gui/dialog_hosts.h"
+#include "gui/qt_base_translation.h"
 #include "jobs/batch_runner.h"
 #include "jobs/manual_list.h"
 #include "shell/run_parts.h"
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<watch::WatchRuntime> watches_;
     shell::Settings settings_;
+    QtBaseTranslation qtTexts_;
     std::unique_ptr<MainWindow> window_;
     FileUseProbe fileUseProbe_;
     QObject idleReceiver_;

@@ -1,6 +1,7 @@
 #include "office/office_uno.h"
 
 #include "common/translate.h"
+
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/bridge/XBridge.hpp>
