@@ -62,7 +62,8 @@ QStatusBar* statusBarWith(QLabel* panels[2], int firstWidth, const char* name) {
     bar->setObjectName(name);
     bar->setSizeGripEnabled(false);
     panels[0] = new QLabel;
-    panels[0]->setFixedWidth(firstWidth);
+    // The designed width, more where a translated text needs it.
+    panels[0]->setMinimumWidth(firstWidth);
     panels[1] = new QLabel;
     panels[1]->setMinimumWidth(100);
     bar->addWidget(panels[0]);
@@ -86,6 +87,13 @@ void setUpListView(QTreeView* view, QAbstractItemModel* model, const std::vector
         int section = static_cast<int>(i);
         view->header()->resizeSection(section, std::max(columns[i].width, view->header()->sectionSizeHint(section)));
     }
+}
+
+/// After a change of language: columns whose caption grew are widened, none is narrowed.
+void widenToCaptions(QTreeView* view) {
+    QHeaderView* header = view->header();
+    for (int section = 0; section < header->count(); ++section)
+        header->resizeSection(section, std::max(header->sectionSize(section), header->sectionSizeHint(section)));
 }
 
 }  // namespace
@@ -545,6 +553,8 @@ void MainWindow::retranslate() {
     RetranslateTree(this);
     manualModel_->retranslate();
     watchModel_->retranslate();
+    widenToCaptions(manualView_);
+    widenToCaptions(watchView_);
     showStatus();
 }
 
