@@ -42,15 +42,24 @@ int picturesIn(const std::string& folder) {
     return count;
 }
 
-TEST(DesktopWithOffice, TwoDecksConvertThroughTheListWhileTheWindowKeepsProcessingEvents) {
-    PICTAVO_REQUIRE_FIXTURES();
+/// The desktop program over the real office, its calls on the worker thread.
+struct OfficeDesktop {
+    OfficeDesktop() {
+        registry.add(engine::PresentationProgId,
+                     std::make_shared<office::ImpressServer>(test::privateOfficeSettings(f.home.path())));
+        f.start(&converter);
+    }
+
     test::DesktopFixture f;
     automation::ServerRegistry registry;
-    registry.add(engine::PresentationProgId,
-                 std::make_shared<office::ImpressServer>(test::privateOfficeSettings(f.home.path())));
-    jobs::DriverConverter office(registry, f.pump, f.prompt);
-    jobs::BackgroundConverter converter(office, f.pump);
-    f.start(&converter);
+    jobs::DriverConverter office{registry, f.pump, f.prompt};
+    jobs::BackgroundConverter converter{office, f.pump};
+};
+
+TEST(DesktopWithOffice, TwoDecksConvertThroughTheListWhileTheWindowKeepsProcessingEvents) {
+    PICTAVO_REQUIRE_FIXTURES();
+    OfficeDesktop desktop;
+    test::DesktopFixture& f = desktop.f;
 
     std::vector<std::string> decks;
     for (const char* name : {"pptx-sld-blank.pptx", "poi-single-coloured-page.ppt"}) {
@@ -77,13 +86,8 @@ TEST(DesktopWithOffice, TwoDecksConvertThroughTheListWhileTheWindowKeepsProcessi
 
 TEST(DesktopWithOffice, TheWindowRepaintsAndTakesTheStopRequestWhileALongDeckExports) {
     PICTAVO_REQUIRE_FIXTURES();
-    test::DesktopFixture f;
-    automation::ServerRegistry registry;
-    registry.add(engine::PresentationProgId,
-                 std::make_shared<office::ImpressServer>(test::privateOfficeSettings(f.home.path())));
-    jobs::DriverConverter office(registry, f.pump, f.prompt);
-    jobs::BackgroundConverter converter(office, f.pump);
-    f.start(&converter);
+    OfficeDesktop desktop;
+    test::DesktopFixture& f = desktop.f;
 
     // The folder row's search finds the 48-slide deck first, then a small one.
     std::string talks = f.home.folder("talks");
