@@ -31,7 +31,18 @@ tsan: deps
 	  PICTAVO_RUNTIME_DIR=$$PWD TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./$$test --gtest_brief=1 || exit 1; \
 	done
 
-.PHONY: all deps build test tsan demo bench install package pot clean
+# make install PREFIX=/usr DESTDIR=/tmp/stage: DESTDIR, when given, is where the prefix is staged.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package for /usr in $(BUILD): pictavo_<version>_<arch>.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# po/pictavo.pot from the sources, for translators.
+pot: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target pot
 
 demo: build
 	@scripts/demo $(BUILD)

@@ -1,11 +1,11 @@
 #include "jobs/command_line.h"
 
-#include "common/translate.h"
 #include "common/ascii_case.h"
-
 #include "common/paths.h"
 #include "common/strict_int.h"
 #include "common/translate.h"
+#include "common/trim.h"
+#include "discovery/find_file.h"
 #include "engine/message_text.h"
 
 #include <exception>
@@ -19,6 +19,11 @@ namespace {
 bool isFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 bool parseInteger(const std::string& text, int& value) {
@@ -58,8 +63,16 @@ SourceArgument ParseSourceArgument(const std::string& argument) {
     std::string folder = paths::folderOf(argument);
     source.folder = paths::isAbsolute(folder) ? folder : paths::absoluteFromCurrent(folder);
     source.folder = paths::withTrailingSeparator(source.folder);
-    source.mask = paths::fileName(argument);
-    if (source.mask.find('.') == std::string::npos) source.mask = "*.ppt";
+    std::string name = paths::fileName(argument);
+    if (name.find('.') == std::string::npos) name = "*.ppt";
+    // A file really called "a;b.pptx" is that one file; any other name is a filter.
+    if (name.find(';') == std::string::npos || isFile(source.folder + name)) {
+        source.masks = {name};
+        return source;
+    }
+    for (const std::string& mask : discovery::SplitFilter(name))
+        if (std::string trimmed = trimBlanks(mask); !trimmed.empty()) source.masks.push_back(trimmed);
+    if (source.masks.empty()) source.masks = {"*.ppt"};
     return source;
 }
 
@@ -185,8 +198,7 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
         if (showHelp && services.openHelp) services.openHelp();
         return;
     }
-    // The name is one mask, taken whole: it may hold ";" or a line break like any file name.
-    list.AddManualRow(true, source.folder, FolderOptions{includeSubFolders, {source.mask}, excludeWords}, destination);
+    list.AddManualRow(true, source.folder, FolderOptions{includeSubFolders, source.masks, excludeWords}, destination);
 
     if (showHelp) {
         if (services.openHelp) services.openHelp();

@@ -15,10 +15,11 @@ namespace pictavo::jobs {
 /// logs "Error, File Format %s do not exist!" and gives false when none does.
 bool SelectFormatByCode(JobEnvironment& env, const std::string& code);
 
-/// The folder (with its trailing "/", made absolute) and the file mask of a source argument.
+/// The folder (with its trailing "/", made absolute) and the file masks of a source argument: its
+/// name split at ";" like every filter, unless the name is that of an existing file.
 struct SourceArgument {
     std::string folder;
-    std::string mask;
+    std::vector<std::string> masks;
 };
 SourceArgument ParseSourceArgument(const std::string& argument);
 

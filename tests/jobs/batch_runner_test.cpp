@@ -103,13 +103,13 @@ TEST_F(BatchTest, AddFoldersRowWithTheDefaultFilterFindsItsFiles) {
 }
 
 TEST_F(BatchTest, NamesThatLookLikeTheColumnTextsMarkersConvert) {
-    // A source argument's name is its row's one mask; it must reach the finder whole.
+    // An existing file's name is its row's one mask, whatever it holds; it must reach the finder whole.
     const std::vector<std::string> names{"deck (1).pptx", "deck [1].pptx", "a;b.pptx", "line\nbreak.pptx",
                                          "x)<-y->.pptx"};
     for (const auto& name : names) {
         std::string source = work.file("talks/" + name);
         SourceArgument argument = ParseSourceArgument(source);
-        ASSERT_TRUE(list.AddManualRow(true, argument.folder, {false, {argument.mask}, ""}, {}));
+        ASSERT_TRUE(list.AddManualRow(true, argument.folder, {false, argument.masks, ""}, {}));
     }
     work.file("talks/deck 1.pptx");
     work.file("talks/a");

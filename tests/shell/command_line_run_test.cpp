@@ -150,6 +150,33 @@ TEST_F(CommandLineRun, SourceForms) {
     EXPECT_EQ(sources(), std::vector<std::string>{work.path() + "talks/x.pps"});
 }
 
+TEST_F(CommandLineRun, ANameWithSemicolonsIsAMaskListUnlessItNamesAFile) {
+    for (const char* name : {"a.ppt", "b.pptx", "c.odp", "d.pps", "e.txt", "sub/f.pptx"}) work.file("talks/" + std::string(name));
+    const std::string t = work.path() + "talks/";
+    struct Case {
+        std::string source;
+        std::vector<std::string> converted;
+    } cases[] = {
+        {"*.ppt;*.pptx", {t + "a.ppt", t + "b.pptx"}},
+        {"*.pptx;*.odp", {t + "b.pptx", t + "c.odp"}},
+        {"*.odp; *.pps ;", {t + "c.odp", t + "d.pps"}},
+        {"b.pptx;c.odp", {t + "b.pptx", t + "c.odp"}},
+        {"*.ppt;*.pptx;*.pps;*.odp", {t + "a.ppt", t + "b.pptx", t + "c.odp", t + "d.pps"}},
+    };
+    for (const auto& c : cases) {
+        engine.calls.clear();
+        EXPECT_EQ(run({t + c.source}), 0) << c.source << "\n" << errorLog();
+        auto found = sources();
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.converted) << c.source;
+    }
+    // A file really called so is that one file, not the masks its name would make.
+    const std::string literal = work.file("talks/c.odp;b.pptx");
+    engine.calls.clear();
+    EXPECT_EQ(run({literal}), 0) << errorLog();
+    EXPECT_EQ(sources(), std::vector<std::string>{literal});
+}
+
 TEST_F(CommandLineRun, SourceNamesWithParenthesesBracketsSemicolonsAndLineBreaks) {
     // Names the masks could be mistaken for; none of them may be converted by another's run.
     work.file("talks/deck 1.pptx");
