@@ -43,6 +43,7 @@ Converts presentations into pictures, one per slide, without a window.
 SOURCE is a file, a file mask or a folder:
   /talks/deck.pptx    that file
   /talks/*.pps        the matching files of /talks
+  "/talks/*.ppt;*.odp"  the files matching any of the masks
   /talks/             the *.ppt files of /talks
   deck.ppt            deck.ppt in the current folder
 A mask whose extension has three letters also finds the longer extensions that begin
