@@ -3,10 +3,26 @@
 include(GNUInstallDirs)
 
 set(pictavo_share ${CMAKE_INSTALL_DATADIR}/pictavo)
+set(pictavo_doc ${CMAKE_INSTALL_DATADIR}/doc/pictavo)
 
-# The office libraries lie outside the linker's search path; the installed programs keep finding them.
-set_target_properties(pictavo pictavo_wordcnv PROPERTIES INSTALL_RPATH_USE_LINK_PATH ON)
 install(TARGETS pictavo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The converter is a program of ours that only pictavo runs: lib/pictavo, kept under its own name.
+install(TARGETS pictavo_wordcnv RUNTIME DESTINATION lib/pictavo)
+
+# The UNO libraries find their private companions beside themselves ($ORIGIN) only when loaded
+# from the office's program folder, as the office's own SDK programs load them: a search path
+# relative to the installed program ($ORIGIN/../lib/libreoffice/program under /usr), worked out
+# for the prefix of the install itself. The build's placeholder only reserves room for it.
+set_target_properties(pictavo pictavo_wordcnv PROPERTIES
+  INSTALL_RPATH "$ORIGIN/../../../../../../../../../../../../${PICTAVO_LO_PROGRAM_DIR}")
+install(CODE "set(pictavo_office_dir \"${PICTAVO_LO_PROGRAM_DIR}\")")
+install(CODE [[
+  foreach(program bin/pictavo lib/pictavo/wordcnv.dll)
+    get_filename_component(folder "${CMAKE_INSTALL_PREFIX}/${program}" DIRECTORY)
+    file(RELATIVE_PATH office "${folder}" "${pictavo_office_dir}")
+    file(RPATH_SET FILE "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${program}" NEW_RPATH "$ORIGIN/${office}")
+  endforeach()
+]])
 install(FILES ${CMAKE_SOURCE_DIR}/resources/help.htm ${CMAKE_SOURCE_DIR}/resources/License.txt
               ${CMAKE_SOURCE_DIR}/resources/plugin.bas
         DESTINATION ${pictavo_share})
@@ -27,8 +43,37 @@ add_custom_command(OUTPUT ${man_page}
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:pictavo> -DOUTPUT=${man_page} -DVERSION=${PROJECT_VERSION}
           -P ${CMAKE_SOURCE_DIR}/cmake/help_to_man.cmake
   DEPENDS pictavo ${CMAKE_SOURCE_DIR}/cmake/help_to_man.cmake VERBATIM)
-add_custom_target(pictavo_man ALL DEPENDS ${man_page})
-install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# gzip -n: the same page gives the same bytes, whatever the time of the build.
+add_custom_command(OUTPUT ${man_page}.gz
+  COMMAND gzip -9nkf ${man_page}
+  DEPENDS ${man_page} VERBATIM)
+add_custom_target(pictavo_man ALL DEPENDS ${man_page}.gz)
+install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# What a packaged program carries besides itself: licence terms, history, software-centre entry
+# (its media types are the desktop entry's), shell completion.
+configure_file(${CMAKE_SOURCE_DIR}/resources/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/copyright @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/resources/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+file(STRINGS ${CMAKE_SOURCE_DIR}/resources/pictavo.desktop mime_line REGEX "^MimeType=")
+string(REPLACE "MimeType=" "" mime_types "${mime_line}")
+string(REPLACE "\\;" ";" mime_types "${mime_types}")
+set(PICTAVO_METAINFO_MEDIATYPES "")
+foreach(type ${mime_types})
+  string(APPEND PICTAVO_METAINFO_MEDIATYPES "    <mediatype>${type}</mediatype>\n")
+endforeach()
+string(REGEX REPLACE "\n$" "" PICTAVO_METAINFO_MEDIATYPES "${PICTAVO_METAINFO_MEDIATYPES}")
+configure_file(${CMAKE_SOURCE_DIR}/resources/packaging/pictavo.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/packaging/org.example.pictavo.metainfo.xml @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+  COMMAND gzip -9nkf ${CMAKE_BINARY_DIR}/packaging/changelog
+  DEPENDS ${CMAKE_SOURCE_DIR}/resources/packaging/changelog VERBATIM)
+add_custom_target(pictavo_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${pictavo_doc})
+install(FILES ${CMAKE_BINARY_DIR}/packaging/org.example.pictavo.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/packaging/pictavo.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME pictavo)
 
 # The user unit starts the installed program, so its path is known only when installing.
 install(CODE "
@@ -45,9 +90,10 @@ set(CPACK_PACKAGE_NAME pictavo)
 set(CPACK_PACKAGE_VENDOR Veltrana)
 set(CPACK_PACKAGE_CONTACT "Veltrana <${PICTAVO_SUPPORT_ADDRESS}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turns presentations into pictures, one per slide")
-set(CPACK_PACKAGE_DESCRIPTION "Pictavo converts presentations (ppt, pptx, pps, odp and what else LibreOffice
-Impress opens) into JPG, GIF or BMP pictures, one per slide: from a list of files, from folders it
-watches, or from the command line. A desktop window with a tray icon, or headless as a user service.")
+set(CPACK_PACKAGE_DESCRIPTION "Pictavo converts presentations (ppt, pptx, pps, odp and what else
+LibreOffice Impress opens) into JPG, GIF or BMP pictures, one per slide: from a
+list of files, from folders it watches, or from the command line. A desktop
+window with a tray icon, or headless as a user service.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${PICTAVO_HOME_PAGE})
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
@@ -55,10 +101,13 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-# The shared libraries are found by dpkg-shlibdeps; what the program starts or draws with is named here.
+# The shared libraries are found by dpkg-shlibdeps (Qt 6, giflib, libimagequant, libjpeg-turbo and the
+# office's UNO libraries); the office that draws the slides is the one other thing it cannot work without.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# (Qt 6, giflib, libimagequant, libjpeg-turbo and the office's UNO libraries come from there.)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libreoffice-impress, fonts-noto-core, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-liberation2")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libreoffice-impress")
+# Text documents and spreadsheets (Writer, Calc), dBASE (base drivers), the dialogs' own buttons in
+# the interface language (Qt's catalogs), fonts that keep slide layouts, opening help and folders.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-writer, libreoffice-calc, libreoffice-base-drivers, \
+qt6-translations-l10n, fonts-noto-core, fonts-noto-cjk, fonts-crosextra-carlito, fonts-crosextra-caladea, \
+fonts-liberation2, xdg-utils")
 include(CPack)

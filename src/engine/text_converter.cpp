@@ -33,16 +33,17 @@ std::string TempConverterFolder() {
 
 std::string TempConverterPath(const std::string& path) { return TempConverterFolder() + paths::fileName(path); }
 
-std::string ConverterProgramIn(const std::string& resourceFolder) {
-    return paths::withTrailingSeparator(resourceFolder) + ConverterProgramName;
+std::string ConverterProgramIn(const std::string& folder) {
+    return paths::withTrailingSeparator(folder) + ConverterProgramName;
 }
 
-std::string LocateConverterProgram() {
-    // A build tree holds the converter beside the executables before any other resource.
-    const std::string beside = ConverterProgramIn(executableFolder());
+std::string LocateConverterProgram(const std::string& executableFolder) {
+    const std::string beside = ConverterProgramIn(executableFolder);
     if (::access(beside.c_str(), F_OK) == 0) return beside;
-    return ConverterProgramIn(resourceFolder());
+    return ConverterProgramIn(paths::withTrailingSeparator(executableFolder) + "../lib/pictavo");
 }
+
+std::string LocateConverterProgram() { return LocateConverterProgram(executableFolder()); }
 
 std::string ConvertTextSource(const std::string& source, const std::string& html, const TextConverterSetup& setup) {
     try {

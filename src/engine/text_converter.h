@@ -23,9 +23,12 @@ std::string TempConverterFolder();
 /// TempConverterFolder() followed by the file-name part of path.
 std::string TempConverterPath(const std::string& path);
 
-/// The converter program in a resource folder (with or without its trailing "/").
-std::string ConverterProgramIn(const std::string& resourceFolder);
-/// The converter program beside the running executable when it is there, else in the resource folder.
+/// The converter program in a folder (with or without its trailing "/").
+std::string ConverterProgramIn(const std::string& folder);
+/// The converter program beside an executable in executableFolder when it is there (a build
+/// tree), else where an install puts it: <prefix>/lib/pictavo beside <prefix>/bin.
+std::string LocateConverterProgram(const std::string& executableFolder);
+/// LocateConverterProgram for the running executable.
 std::string LocateConverterProgram();
 
 struct TextConverterSetup {

@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +46,10 @@ protected:
         const int code = run("DESTDIR=" + stage_->path() + " cmake --install " PICTAVO_BINARY_DIR " --prefix " +
                              Prefix + " >" + stage_->path() + "install.log 2>&1");
         ASSERT_EQ(code, 0) << readFile(stage_->path() + "install.log");
+        // The installed programs find the office relative to themselves, as on the machine they
+        // are installed on: the stage gets the office where the system has it.
+        fs::create_directories(stage_->path() + "usr/lib");
+        fs::create_directory_symlink("/usr/lib/libreoffice", stage_->path() + "usr/lib/libreoffice");
     }
     static void TearDownTestSuite() {
         delete stage_;
@@ -61,10 +67,14 @@ TEST_F(InstallTest, EveryFileIsInItsPlace) {
                                       "share/pictavo/help.htm",
                                       "share/pictavo/License.txt",
                                       "share/pictavo/plugin.bas",
-                                      "share/pictavo/wordcnv.dll",
+                                      "lib/pictavo/wordcnv.dll",
                                       "share/applications/pictavo.desktop",
                                       "share/icons/hicolor/scalable/apps/pictavo.svg",
-                                      "share/man/man1/pictavo.1",
+                                      "share/man/man1/pictavo.1.gz",
+                                      "share/doc/pictavo/copyright",
+                                      "share/doc/pictavo/changelog.gz",
+                                      "share/metainfo/org.example.pictavo.metainfo.xml",
+                                      "share/bash-completion/completions/pictavo",
                                       "lib/systemd/user/pictavo-watch.service"};
     for (const char* size : {"16", "22", "24", "32", "48", "64", "128", "256"})
         expected.push_back(std::string("share/icons/hicolor/") + size + "x" + size + "/apps/pictavo.png");
@@ -76,12 +86,50 @@ TEST_F(InstallTest, EveryFileIsInItsPlace) {
                 expected.push_back("share/pictavo/locale/" + fs::relative(entry.path(), locale).string());
     for (const auto& file : expected) EXPECT_TRUE(fs::is_regular_file(installed(file))) << file;
     EXPECT_EQ(fs::status(installed("bin/pictavo")).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+    // No absolute search path into the office or its SDK; the one relative to the program leads there.
+    const std::string runpath = stage_->path() + "runpath";
+    ASSERT_EQ(run("readelf -d " + installed("bin/pictavo") + " " + installed("lib/pictavo/wordcnv.dll") +
+                  " | grep RUNPATH >" + runpath),
+              0);
+    EXPECT_EQ(readFile(runpath).find("[/"), std::string::npos) << readFile(runpath);
+    EXPECT_THAT(readFile(runpath), HasSubstr("[$ORIGIN/../../../usr/lib/libreoffice/program]"));
 
     // The user unit and the manual page carry what the installed program is and says.
     EXPECT_EQ(keyValue(installed("lib/systemd/user/pictavo-watch.service"), "ExecStart"),
               std::string(Prefix) + "/bin/pictavo /min");
-    EXPECT_THAT(readFile(installed("share/man/man1/pictavo.1")), HasSubstr("Usage: pictavo [switches] SOURCE"));
-    EXPECT_THAT(readFile(installed("share/man/man1/pictavo.1")), HasSubstr("--add FILE..."));
+    const std::string page = stage_->path() + "pictavo.1";
+    ASSERT_EQ(run("gzip -dc " + installed("share/man/man1/pictavo.1.gz") + " >" + page), 0);
+    EXPECT_THAT(readFile(page), HasSubstr("Usage: pictavo [switches] SOURCE"));
+    EXPECT_THAT(readFile(page), HasSubstr("--add FILE..."));
+    // Nothing installed is an executable among the architecture-independent files.
+    for (const auto& entry : fs::recursive_directory_iterator(installed("share")))
+        if (entry.is_regular_file())
+            EXPECT_EQ(entry.status().permissions() & fs::perms::owner_exec, fs::perms::none) << entry.path();
+}
+
+TEST_F(InstallTest, TheSoftwareCentreEntryIsValidAndNamesTheDesktopEntryAndItsTypes) {
+    if (run("command -v appstreamcli >/dev/null") != 0) GTEST_SKIP() << "no appstreamcli on this machine";
+    const std::string metainfo = installed("share/metainfo/org.example.pictavo.metainfo.xml");
+    const std::string log = stage_->path() + "appstream.log";
+    EXPECT_EQ(run("appstreamcli validate --no-net --pedantic " + metainfo + " >" + log + " 2>&1"), 0) << readFile(log);
+    const std::string text = readFile(metainfo);
+    EXPECT_THAT(text, HasSubstr("<launchable type=\"desktop-id\">pictavo.desktop</launchable>"));
+    std::stringstream types(keyValue(installed("share/applications/pictavo.desktop"), "MimeType"));
+    int count = 0;
+    for (std::string type; std::getline(types, type, ';'); ++count)
+        EXPECT_THAT(text, HasSubstr("<mediatype>" + type + "</mediatype>"));
+    EXPECT_GE(count, 10);
+}
+
+TEST_F(InstallTest, BashCompletesTheSwitchesAndTheFormatCodes) {
+    const std::string script = stage_->path() + "complete.sh";
+    std::ofstream(script) << "source " << installed("share/bash-completion/completions/pictavo") << "\n"
+                          << "COMP_LINE='pictavo /plu'; COMP_POINT=${#COMP_LINE}; COMP_WORDS=(pictavo /plu); COMP_CWORD=1\n"
+                          << "_pictavo; echo \"${COMPREPLY[*]}\"\n"
+                          << "COMP_LINE='pictavo /f:1'; COMP_POINT=${#COMP_LINE}; COMP_WORDS=(pictavo /f : 1); COMP_CWORD=3\n"
+                          << "_pictavo; echo \"${COMPREPLY[*]}\"\n";
+    ASSERT_EQ(run("bash " + script + " >" + stage_->path() + "complete.out 2>&1"), 0);
+    EXPECT_EQ(readFile(stage_->path() + "complete.out"), "/plugin /pluginsave\n17 19 16\n");
 }
 
 TEST_F(InstallTest, TheDesktopEntryIsValidAndAddsTheFilesItIsGiven) {

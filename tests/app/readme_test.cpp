@@ -123,6 +123,12 @@ std::string quoted(const std::string& text) {
     return out + "'";
 }
 
+/// A staged root's programs find the office relative to themselves, as under the real root.
+void linkOffice(const std::string& root) {
+    fs::create_directories(root + "/usr/lib");
+    fs::create_directory_symlink("/usr/lib/libreoffice", root + "/usr/lib/libreoffice");
+}
+
 /// make with the given arguments in the source folder, against this build.
 int make(const std::string& arguments, const std::string& log, const std::string& environment = "") {
     return shell(environment + " make --no-print-directory -C " PICTAVO_SOURCE_DIR " BUILD=" PICTAVO_BINARY_DIR " " +
@@ -134,8 +140,9 @@ TEST(Readme, MakeInstallStagesAProgramThatRuns) {
     ASSERT_EQ(make("install PREFIX=/usr/local DESTDIR=" + stage.path() + "root", stage.path() + "log"), 0)
         << readFile(stage.path() + "log");
     const std::string prefix = stage.path() + "root/usr/local/";
+    linkOffice(stage.path() + "root");
     for (const char* file : {"bin/pictavo", "share/pictavo/help.htm", "share/applications/pictavo.desktop",
-                             "share/man/man1/pictavo.1", "lib/systemd/user/pictavo-watch.service"})
+                             "share/man/man1/pictavo.1.gz", "lib/systemd/user/pictavo-watch.service"})
         EXPECT_TRUE(fs::exists(prefix + file)) << file;
     EXPECT_EQ(shell(prefix + "bin/pictavo --version >" + stage.path() + "version 2>&1"), 0);
     EXPECT_EQ(readFile(stage.path() + "version"), "Pictavo 3.0 Build130220\n");
@@ -151,9 +158,15 @@ TEST(Readme, MakePackageBuildsTheDebianPackage) {
     EXPECT_THAT(readFile(out.path() + "depends"), HasSubstr("libreoffice-impress"));
     ASSERT_EQ(shell("dpkg-deb -c " + deb + " >" + out.path() + "contents"), 0);
     EXPECT_THAT(readFile(out.path() + "contents"), HasSubstr(" ./usr/bin/pictavo\n"));
+    EXPECT_THAT(readFile(out.path() + "contents"), HasSubstr(" ./usr/lib/pictavo/wordcnv.dll\n"));
     // What apt would unpack starts.
     ASSERT_EQ(shell("dpkg-deb -x " + deb + " " + out.path() + "root"), 0);
+    linkOffice(out.path() + "root");
     EXPECT_EQ(shell(out.path() + "root/usr/bin/pictavo --version >/dev/null 2>&1"), 0);
+    // Debian's own checker finds nothing to object to.
+    if (shell("command -v lintian >/dev/null") != 0) GTEST_SKIP() << "no lintian on this machine";
+    shell("lintian --allow-root --fail-on error,warning " + deb + " >" + out.path() + "lintian 2>&1");
+    EXPECT_EQ(readFile(out.path() + "lintian"), "") << "lintian reports on " << deb;
 }
 
 TEST(Readme, MakePotWritesTheMessageTemplate) {

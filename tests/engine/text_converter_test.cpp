@@ -198,9 +198,16 @@ TEST(ConvertTextSource, MissingConverterGivesTheCanNotRunText) {
               "[call word conversion dll error, can't create destination html file=" + dir.path() + "a.htm]");
 }
 
-TEST(ConverterProgram, LivesInTheResourceFolder) {
+TEST(ConverterProgram, IsBesideABuildsExecutablesAndInLibOfAnInstall) {
     EXPECT_EQ(ConverterProgramIn("/opt/pictavo"), "/opt/pictavo/wordcnv.dll");
     EXPECT_EQ(ConverterProgramIn("/opt/pictavo/"), "/opt/pictavo/wordcnv.dll");
+    test::TempDir install;
+    install.folder("bin");
+    install.file("lib/pictavo/wordcnv.dll");
+    EXPECT_TRUE(fs::exists(LocateConverterProgram(install.path() + "bin/")));
+    EXPECT_EQ(LocateConverterProgram(install.path() + "bin"), install.path() + "bin/../lib/pictavo/wordcnv.dll");
+    install.file("bin/wordcnv.dll");
+    EXPECT_EQ(LocateConverterProgram(install.path() + "bin/"), install.path() + "bin/wordcnv.dll");
     // In a build tree the converter is built beside the executables.
     const char* runtime = std::getenv("PICTAVO_RUNTIME_DIR");
     if (runtime && fs::exists(ConverterProgramIn(runtime)) &&
