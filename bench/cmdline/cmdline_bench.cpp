@@ -24,9 +24,16 @@ int runOnce(const test::TempDir& state, const std::vector<std::string>& argument
     ConsolePump pump;
     SystemClock clock;
     jobs::DiscoveryFileFinder finder(&pump);
-    shell::RunParts parts{engine, finder, prompt, pump, clock, nullptr, {}, state.path(),
-                          state.path() + "cl.lock", state.path() + "fw.lock",
-                          state.path() + "autostart.desktop", "/usr/bin/pictavo"};
+    shell::RunParts parts{.converter = engine,
+                          .finder = finder,
+                          .prompt = prompt,
+                          .pump = pump,
+                          .clock = clock,
+                          .stateFolder = state.path(),
+                          .commandLineLock = state.path() + "cl.lock",
+                          .folderWatchLock = state.path() + "fw.lock",
+                          .autostartEntry = state.path() + "autostart.desktop",
+                          .executable = "/usr/bin/pictavo"};
     return shell::runCommandLineProgram(arguments, parts);
 }
 

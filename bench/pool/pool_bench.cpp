@@ -107,7 +107,14 @@ Result runBatch(const std::vector<std::string>& decks, int jobs, const automatio
     TimedConverter converter(std::make_unique<jobs::DriverConverter>(registry, pump, prompt), split);
     jobs::DriverConverterFactory offices(registry, prompt);
     TimedFactory timed(offices, split);
-    jobs::JobEnvironment env{options, formats, log, converter, pump, prompt, clock, {}, {}, {}, &timed, {}};
+    jobs::JobEnvironment env{.options = options,
+                             .formats = formats,
+                             .log = log,
+                             .converter = converter,
+                             .pump = pump,
+                             .prompt = prompt,
+                             .clock = clock,
+                             .converterFactory = &timed};
     jobs::ManualList list{{prompt, [](const std::string&) { return std::string("deck"); }, {}}};
     jobs::DiscoveryFileFinder finder{&pump};
     jobs::BatchRunner runner{env, list, finder};

@@ -133,8 +133,14 @@ struct Rig {
     jobs::ConversionLog log{state, options.flags.createLogFile, clock, prompt};
     NoteEngine engine;
     engine::FormatTable formats;
-    jobs::JobEnvironment env{options, formats, log, engine, loop, prompt, clock, {},
-                             [](const std::string& path) { return FileInUse(path); }, {}, nullptr, {}};
+    jobs::JobEnvironment env{.options = options,
+                             .formats = formats,
+                             .log = log,
+                             .converter = engine,
+                             .pump = loop,
+                             .prompt = prompt,
+                             .clock = clock,
+                             .fileInUse = [](const std::string& path) { return FileInUse(path); }};
     struct NoFinder : jobs::FileFinder {
         int Find(const jobs::FolderSearch&, const std::function<void(const std::string&, bool&)>&) override { return 0; }
         bool MatchesExcludeWords(const std::string&, const std::string&) override { return false; }

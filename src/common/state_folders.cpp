@@ -4,6 +4,7 @@
 #include "common/paths.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -51,6 +52,12 @@ std::string executableFolder() {
         if (static_cast<size_t>(n) < buffer.size()) return paths::folderOf(std::string(buffer.data(), n));
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string runningExecutable() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? executableFolder() + "pictavo" : path.string();
 }
 
 std::string resourceFolderFor(const std::string& exeFolder) {

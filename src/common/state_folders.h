@@ -19,6 +19,8 @@ std::string resourceFolderFor(const std::string& exeFolder);
 
 /// The folder of the running executable, with a trailing "/".
 std::string executableFolder();
+/// The running executable's full path (the autostart entry and the user unit start it).
+std::string runningExecutable();
 
 /// Full path of a named file for reading: the state folder's copy when present, else the
 /// resource folder's; empty when neither exists.

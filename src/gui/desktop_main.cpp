@@ -29,16 +29,6 @@
 
 namespace pictavo::gui {
 
-namespace {
-
-std::string runningExecutable() {
-    std::error_code error;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? executableFolder() + "pictavo" : path.string();
-}
-
-}  // namespace
-
 int desktopMain(int argc, char** argv, const automation::ServerRegistry& registry, DesktopStart start,
                 const std::vector<std::string>& files) {
     QApplication application(argc, argv);
@@ -63,24 +53,24 @@ int desktopMain(int argc, char** argv, const automation::ServerRegistry& registr
     jobs::DriverConverterFactory offices(registry, prompt);
     std::unique_ptr<TrayView> tray = makeSystemTrayView();
     try {
-        DesktopParts parts{converter,
-                           finder,
-                           prompt,
-                           pump,
-                           pump,
-                           folders,
-                           chooser,
-                           opener,
-                           clock,
-                           stateFolder(),
-                           resourceFolder(),
-                           folderWatchLockPath(),
-                           shell::Autostart::defaultEntryPath(),
-                           runningExecutable(),
-                           *tray,
-                           start,
-                           desktopSocketPath(),
-                           &offices};
+        DesktopParts parts{.run = {.converter = converter,
+                                   .finder = finder,
+                                   .prompt = prompt,
+                                   .pump = pump,
+                                   .clock = clock,
+                                   .stateFolder = stateFolder(),
+                                   .folderWatchLock = folderWatchLockPath(),
+                                   .autostartEntry = shell::Autostart::defaultEntryPath(),
+                                   .executable = runningExecutable(),
+                                   .converterFactory = &offices},
+                           .mainThread = pump,
+                           .folders = folders,
+                           .files = chooser,
+                           .opener = opener,
+                           .trayView = *tray,
+                           .resourceFolder = resourceFolder(),
+                           .start = start,
+                           .desktopSocket = desktopSocketPath()};
         DesktopProgram program(parts);
         MainWindow& window = program.window();
         prompt.setParent(&window);

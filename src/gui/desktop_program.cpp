@@ -31,19 +31,16 @@ std::string mimeTypeName(const std::string& path) {
 
 DesktopProgram::DesktopProgram(DesktopParts& parts)
     : parts_(parts),
-      runParts_{parts.converter, parts.finder, parts.prompt, parts.pump, parts.clock, nullptr, {}, parts.stateFolder,
-                {}, parts.folderWatchLock, parts.autostartEntry, parts.executable, parts.converterFactory},
-      folderWatchLock_(FileLock::acquire(parts.folderWatchLock, FileLock::Mode::Shared)),
-      core_(runParts_, parts.pump),
-      manualList_({parts.prompt, mimeTypeName,
-                   [locale = systemDateTimeLocale()](TimePoint when) {
+      folderWatchLock_(FileLock::acquire(parts.run.folderWatchLock, FileLock::Mode::Shared)),
+      core_(parts.run, parts.run.pump),
+      manualList_({.prompt = parts.run.prompt,
+                   .typeName = mimeTypeName,
+                   .formatModifyTime = [locale = systemDateTimeLocale()](TimePoint when) {
                        return jobs::ModifyTimeText(when, locale);
                    }}),
-      batch_(core_.env, manualList_, parts.finder),
-      settings_(parts.stateFolder + shell::SettingsFileName, core_.env,
-                shell::Autostart(parts.autostartEntry, parts.executable),
-                {[this](const std::string& code) { switchLanguage(code); }, [this] { watches_->StartWatch(); }}) {
-    const std::string watcherIni = parts.stateFolder + std::string(watch::WatcherIniName);
+      batch_(core_.env, manualList_, parts.run.finder),
+      settings_(core_.openSettings({.switchLanguage = [this](const std::string& code) { switchLanguage(code); },
+                                    .startAllWatches = [this] { watches_->runtime.StartWatch(); }})) {
     tray_ = std::make_unique<TrayIcon>(parts.trayView, TrayIcon::Commands{
         [this] { window_->restoreFromTray(); }, [this] { window_->showMinimized(); }, [this] { window_->addWatch(); },
         [this] { window_->close(); }});
@@ -51,38 +48,35 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
     // Started with "/min" the icon carries no hint, and the watches leave its looks alone.
     const bool interactive = parts.start == DesktopStart::Interactive;
     if (interactive) tray_->setHint(common::Tr("Idle, ") + ProgramName + VersionText);
-    watches_ = std::make_unique<watch::WatchRuntime>(core_.env, watchList_, parts.finder, parts.mainThread, watcherIni,
-                                                     interactive ? tray_.get() : nullptr);
-    watches_->LoadWatchList();
-    // Files of other users and of network file systems are judged by their rest when need be.
-    watches_->fileUse = [this](const std::string& path) { return fileUseProbe_(path); };
-    // One process per user runs the watches of a watcher.ini; a second one keeps them stopped.
-    watcherLock_ = FileLock::tryAcquire(parts.stateFolder + std::string(watch::WatcherLockName),
-                                        FileLock::Mode::Exclusive);
-    watches_->startsAllowed = watcherLock_.held();
+    watches_ = std::make_unique<shell::RunWatches>(parts.run, core_.env, parts.mainThread,
+                                                   interactive ? tray_.get() : nullptr);
 
-    MainWindowParts windowParts{core_.env, settings_, manualList_, batch_, watchList_, *watches_,
-                                parts.files, parts.folders, parts.opener, parts.resourceFolder};
-    window_ = std::make_unique<MainWindow>(windowParts);
+    window_ = std::make_unique<MainWindow>(MainWindowParts{.env = core_.env,
+                                                           .settings = settings_,
+                                                           .manualList = manualList_,
+                                                           .batch = batch_,
+                                                           .watchList = watches_->list,
+                                                           .watches = watches_->runtime,
+                                                           .files = parts.files,
+                                                           .folders = parts.folders,
+                                                           .opener = parts.opener,
+                                                           .resourceFolder = parts.resourceFolder});
     window_->setHideWhenMinimized(tray_->available());
     mirrorOptionItems();
     core_.log.setView(&window_->logMemos());
     installIdleHook();
 
-    formatError_ = engine::BuildFormatTable(core_.formats);
-    if (!formatError_.empty()) {
-        core_.log.LogError(formatError_);
-        batch_.formatTableFailed = true;
-    }
+    formatError_ = core_.buildFormatTable();
+    batch_.formatTableFailed = !formatError_.empty();
     qtTexts_.use(common::CurrentLanguage());
     window_->buildLanguageMenu(parts.resourceFolder + "locale/");
     window_->showFormats();
     settings_.LoadSettings();
     window_->showOptions();
     window_->showStartPage();
-    if (!formatError_.empty()) parts.prompt.showMessage(common::Tr("Error"), formatError_, MessageIcon::Error);
-    if (!watches_->startsAllowed)
-        parts.prompt.showMessage(ProgramName, common::Tr(watch::WatchesTakenText), MessageIcon::Warning);
+    if (!formatError_.empty()) parts.run.prompt.showMessage(common::Tr("Error"), formatError_, MessageIcon::Error);
+    if (!watches_->ownsTheWatches())
+        parts.run.prompt.showMessage(ProgramName, common::Tr(watch::WatchesTakenText), MessageIcon::Warning);
     if (!parts.desktopSocket.empty())
         addServer_ = std::make_unique<AddFilesServer>(parts.desktopSocket,
                                                       [this](const std::vector<std::string>& paths) { addFiles(paths); });
@@ -98,13 +92,13 @@ void DesktopProgram::installIdleHook() {
     auto* dispatcher = QAbstractEventDispatcher::instance();
     if (!dispatcher) return;
     QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &idleReceiver_, [this] {
-        if (idleScheduled_ || shutDown_ || watches_->WatchQueue().empty()) return;
+        if (idleScheduled_ || shutDown_ || watches_->runtime.WatchQueue().empty()) return;
         idleScheduled_ = true;
         QTimer::singleShot(0, &idleReceiver_, [this] {
             idleScheduled_ = false;
             if (shutDown_) return;
             bool done = true;
-            watches_->ProcessWatchQueue(done);
+            watches_->runtime.ProcessWatchQueue(done);
         });
     });
 }
@@ -160,9 +154,9 @@ int DesktopProgram::shutDown() {
     if (shutDown_) return exitCode_;
     shutDown_ = true;
     addServer_.reset();
-    watches_->Shutdown();
-    exitCode_ = shell::finishRun(core_, settings_, parts_.converter);
-    watcherLock_.release();
+    watches_->runtime.Shutdown();
+    exitCode_ = shell::finishRun(core_, settings_, parts_.run.converter);
+    watches_->releaseLock();
     folderWatchLock_.release();
     return exitCode_;
 }

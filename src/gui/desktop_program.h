@@ -1,18 +1,16 @@
 #pragma once
 
-#include "common/file_in_use.h"
-#include "common/translate.h"
 #include "common/locks.h"
+#include "common/main_thread.h"
+#include "common/translate.h"
 #include "gui/dialog_hosts.h"
 #include "gui/qt_base_translation.h"
 #include "jobs/batch_runner.h"
 #include "jobs/manual_list.h"
-#include "shell/run_parts.h"
 #include "shell/run_core.h"
+#include "shell/run_parts.h"
+#include "shell/run_watches.h"
 #include "shell/settings.h"
-#include "common/main_thread.h"
-#include "watch/watch_list.h"
-#include "watch/watch_runtime.h"
 
 #include <QObject>
 
@@ -34,29 +32,20 @@ enum class DesktopStart { Interactive, TrayOnly };
 inline constexpr const char* NoTrayText = N_(
     "there is no system tray on this desktop, so the window starts minimised instead of as a tray icon");
 
-/// What the desktop program is made of; the executable supplies the real parts, tests their fakes.
+/// What the desktop program is made of: what every run has, and the window's own; the executable
+/// supplies the real parts, tests their fakes.
 struct DesktopParts {
-    jobs::Converter& converter;
-    jobs::FileFinder& finder;
-    UserPrompt& prompt;
-    MessagePump& pump;
+    shell::RunParts run;
     MainThreadHandoff& mainThread;
     FolderBrowser& folders;
     FileChooser& files;
     DesktopOpener& opener;
-    const Clock& clock;
-    /// The state folder (set.ini, watcher.ini, logs) and the resource folder, each with its "/".
-    std::string stateFolder;
-    std::string resourceFolder;
-    std::string folderWatchLock;
-    std::string autostartEntry;
-    std::string executable;
     TrayView& trayView;
+    /// The resource folder (help.htm, License.txt, locale) with its "/".
+    std::string resourceFolder;
     DesktopStart start = DesktopStart::Interactive;
     /// Where "pictavo --add" hands over files; empty: nowhere.
     std::string desktopSocket;
-    /// Makes the offices of documents converted side by side; none: one at a time.
-    jobs::ConverterFactory* converterFactory = nullptr;
 };
 
 /// The interactive run: its start-up builds the main window over the models in the order the
@@ -84,8 +73,8 @@ public:
     shell::Settings& settings() { return settings_; }
     jobs::ManualList& manualList() { return manualList_; }
     jobs::BatchRunner& batch() { return batch_; }
-    watch::WatchList& watchList() { return watchList_; }
-    watch::WatchRuntime& watches() { return *watches_; }
+    watch::WatchList& watchList() { return watches_->list; }
+    watch::WatchRuntime& watches() { return watches_->runtime; }
     TrayIcon& tray() { return *tray_; }
     /// The error of building the format table; empty when it was built.
     const std::string& formatError() const { return formatError_; }
@@ -98,19 +87,15 @@ private:
     void switchLanguage(const std::string& code);
 
     DesktopParts& parts_;
-    shell::RunParts runParts_;
     FileLock folderWatchLock_;
-    FileLock watcherLock_;
     shell::RunCore core_;
-    watch::WatchList watchList_;
     jobs::ManualList manualList_;
     jobs::BatchRunner batch_;
     std::unique_ptr<TrayIcon> tray_;
-    std::unique_ptr<watch::WatchRuntime> watches_;
+    std::unique_ptr<shell::RunWatches> watches_;
     shell::Settings settings_;
     QtBaseTranslation qtTexts_;
     std::unique_ptr<MainWindow> window_;
-    FileUseProbe fileUseProbe_;
     QObject idleReceiver_;
     bool idleScheduled_ = false;
     std::string formatError_;

@@ -28,12 +28,6 @@ public:
     }
 };
 
-std::string runningExecutable() {
-    std::error_code error;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? executableFolder() + "pictavo" : path.string();
-}
-
 }  // namespace
 
 std::string usageText() {
@@ -93,38 +87,59 @@ Errors are also written to error.log and the day's log in the state folder
 )");
 }
 
-int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& converter, EventLoop& loop,
-                    jobs::ConverterFactory* converterFactory) {
-    ConsolePrompt prompt(stderr);
+namespace {
+
+/// What the two runs without a window share: the console as prompt and log view, the system
+/// clock, the finder over the run's loop, the user's state folder and lock files.
+struct Console {
+    explicit Console(EventLoop& loop) : finder(&loop) {}
+
+    RunParts parts(jobs::Converter& converter, EventLoop& loop, jobs::ConverterFactory* offices) {
+        return {.converter = converter,
+                .finder = finder,
+                .prompt = prompt,
+                .pump = loop,
+                .clock = clock,
+                .view = &view,
+                .openHelp = openHelpFaq,
+                .stateFolder = stateFolder(),
+                .commandLineLock = commandLineLockPath(),
+                .folderWatchLock = folderWatchLockPath(),
+                .autostartEntry = Autostart::defaultEntryPath(),
+                .executable = runningExecutable(),
+                .converterFactory = offices};
+    }
+
+    ConsolePrompt prompt{stderr};
     SystemClock clock;
     ConsoleLogView view;
-    jobs::DiscoveryFileFinder finder(&loop);
-    RunParts parts{converter, finder, prompt, loop, clock, &view, openHelpFaq, stateFolder(),
-                   commandLineLockPath(), folderWatchLockPath(), Autostart::defaultEntryPath(),
-                   runningExecutable(), converterFactory};
+    jobs::DiscoveryFileFinder finder;
+};
+
+}  // namespace
+
+int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& converter, EventLoop& loop,
+                    jobs::ConverterFactory* converterFactory) {
+    Console console(loop);
+    RunParts parts = console.parts(converter, loop, converterFactory);
     return runCommandLineProgram(arguments, parts, &loop);
 }
 
 int commandLineMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry) {
-    ConsolePrompt prompt(stderr);
     // The converter asks this loop, too, whether the run is ending.
     EventLoop loop;
+    ConsolePrompt prompt(stderr);
     jobs::DriverConverter converter(registry, loop, prompt);
     jobs::DriverConverterFactory offices(registry, prompt);
     return commandLineMain(arguments, converter, loop, &offices);
 }
 
 int trayOnlyMain(const automation::ServerRegistry& registry) {
-    ConsolePrompt prompt(stderr);
     EventLoop loop;
-    SystemClock clock;
-    ConsoleLogView view;
-    jobs::DiscoveryFileFinder finder(&loop);
-    jobs::DriverConverter converter(registry, loop, prompt);
-    jobs::DriverConverterFactory offices(registry, prompt);
-    RunParts parts{converter, finder, prompt, loop, clock, &view, openHelpFaq, stateFolder(),
-                   commandLineLockPath(), folderWatchLockPath(), Autostart::defaultEntryPath(),
-                   runningExecutable(), &offices};
+    Console console(loop);
+    jobs::DriverConverter converter(registry, loop, console.prompt);
+    jobs::DriverConverterFactory offices(registry, console.prompt);
+    RunParts parts = console.parts(converter, loop, &offices);
     try {
         return runTrayOnlyProgram(parts, loop);
     } catch (const std::exception& e) {

@@ -26,21 +26,19 @@ int runCommandLineProgram(const std::vector<std::string>& arguments, RunParts& p
 
     RunCore core(parts, parts.pump);
     jobs::JobEnvironment& env = core.env;
-    jobs::ManualList list({parts.prompt, {}, [locale = systemDateTimeLocale()](TimePoint when) {
+    jobs::ManualList list({.prompt = parts.prompt, .formatModifyTime = [locale = systemDateTimeLocale()](TimePoint when) {
                                return jobs::ModifyTimeText(when, locale);
                            }});
     jobs::BatchRunner runner(env, list, parts.finder);
 
-    if (std::string error = engine::BuildFormatTable(core.formats); !error.empty()) {
-        core.log.LogError(error);
-        runner.formatTableFailed = true;
-    }
-    Settings settings(parts.stateFolder + SettingsFileName, env, Autostart(parts.autostartEntry, parts.executable),
-                      {[](const std::string& code) { UseInterfaceLanguage(code); }, {}});
+    runner.formatTableFailed = !core.buildFormatTable().empty();
+    Settings settings = core.openSettings({.switchLanguage = [](const std::string& code) { UseInterfaceLanguage(code); }});
     settings.LoadSettings();
 
     jobs::CommandLineServices services{
-        parts.openHelp, [](const std::string& path) { return readTextFileSkippingBom(path); }, parts.environment};
+        .openHelp = parts.openHelp,
+        .readExcludeWordsFile = [](const std::string& path) { return readTextFileSkippingBom(path); },
+        .environment = parts.environment};
     jobs::RunCommandLine(arguments, env, list, runner, services);
     if (parts.pump.shuttingDown())
         core.log.LogError(common::Tr("Error, the run was interrupted; the files not converted yet are left as they are"));

@@ -10,21 +10,31 @@
 
 namespace pictavo::shell {
 
-RunCore::RunCore(RunParts& parts, MessagePump& pump)
+RunCore::RunCore(const RunParts& parts, MessagePump& pump)
     : log(parts.stateFolder, options.flags.createLogFile, parts.clock, parts.prompt, parts.view),
-      env{options,
-          formats,
-          log,
-          parts.converter,
-          pump,
-          parts.prompt,
-          parts.clock,
-          jobs::patternExpander(systemDateTimeLocale()),
-          [](const std::string& path) { return FileInUse(path); },
-          {},
-          parts.converterFactory,
-          {}} {
+      env{.options = options,
+          .formats = formats,
+          .log = log,
+          .converter = parts.converter,
+          .pump = pump,
+          .prompt = parts.prompt,
+          .clock = parts.clock,
+          .expandPattern = jobs::patternExpander(systemDateTimeLocale()),
+          .fileInUse = [](const std::string& path) { return FileInUse(path); },
+          .converterFactory = parts.converterFactory},
+      parts_(parts) {
     log.LoadDayLog();
+}
+
+std::string RunCore::buildFormatTable() {
+    std::string error = engine::BuildFormatTable(formats);
+    if (!error.empty()) log.LogError(error);
+    return error;
+}
+
+Settings RunCore::openSettings(Settings::Hooks hooks) {
+    return Settings(parts_.stateFolder + SettingsFileName, env, Autostart(parts_.autostartEntry, parts_.executable),
+                    std::move(hooks));
 }
 
 int finishRun(RunCore& core, Settings& settings, jobs::Converter& converter) {

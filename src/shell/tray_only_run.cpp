@@ -1,15 +1,13 @@
 #include "shell/tray_only_run.h"
 
-#include "common/translate.h"
-#include "common/file_in_use.h"
 #include "common/locks.h"
+#include "common/translate.h"
 #include "common/version.h"
-#include "engine/conversion_request.h"
 #include "shell/language.h"
 #include "shell/run_core.h"
+#include "shell/run_watches.h"
 #include "shell/settings.h"
 #include "shell/shutdown_signals.h"
-#include "watch/watch_runtime.h"
 #include "watch/watcher_ini.h"
 
 namespace pictavo::shell {
@@ -42,35 +40,24 @@ int runTrayOnlyProgram(RunParts& parts, EventLoop& loop) {
     FileLock folderWatchLock = FileLock::acquire(parts.folderWatchLock, FileLock::Mode::Shared);
 
     RunCore core(parts, loop);
-    jobs::JobEnvironment& env = core.env;
-
-    watch::WatchList list;
-    const std::string watcherIni = parts.stateFolder + std::string(watch::WatcherIniName);
-    watch::WatchRuntime runtime(env, list, parts.finder, loop, watcherIni);
-    runtime.LoadWatchList();
-    // Files of other users and of network file systems are judged by their rest when need be.
-    FileUseProbe probe;
-    runtime.fileUse = [&probe](const std::string& path) { return probe(path); };
-    FileLock watcherLock =
-        FileLock::tryAcquire(parts.stateFolder + std::string(watch::WatcherLockName), FileLock::Mode::Exclusive);
-    if (!watcherLock.held()) {
-        runtime.startsAllowed = false;
+    RunWatches watches(parts, core.env, loop);
+    watch::WatchRuntime& runtime = watches.runtime;
+    if (!watches.ownsTheWatches())
         parts.prompt.showMessage(ProgramName, common::Tr(watch::WatchesTakenText), MessageIcon::Warning);
-    }
 
-    std::string formatError = engine::BuildFormatTable(core.formats);
-    if (!formatError.empty()) core.log.LogError(formatError);
-    Settings settings(parts.stateFolder + SettingsFileName, env, Autostart(parts.autostartEntry, parts.executable),
-                      {[](const std::string& code) { UseInterfaceLanguage(code); }, [&runtime] { runtime.StartWatch(); }});
+    const std::string formatError = core.buildFormatTable();
+    Settings settings = core.openSettings({.switchLanguage = [](const std::string& code) { UseInterfaceLanguage(code); },
+                                           .startAllWatches = [&runtime] { runtime.StartWatch(); }});
     settings.LoadSettings();
     if (!formatError.empty()) parts.prompt.showMessage(common::Tr("Error"), formatError, MessageIcon::Error);
 
     runWatchLoop(runtime, loop, signals);
 
     // Shutdown in its fixed order: the watch list saved, the watches stopped and their queue dropped;
-    // then the host released and the logs saved; the lock last.
+    // then the host released and the logs saved; the locks last.
     runtime.Shutdown();
     const int exitCode = finishRun(core, settings, parts.converter);
+    watches.releaseLock();
     folderWatchLock.release();
     return exitCode;
 }

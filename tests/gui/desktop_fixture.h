@@ -30,9 +30,23 @@ public:
     /// Starts over the fake converter, or over the one given.
     gui::DesktopProgram& start(jobs::Converter* converter = nullptr) {
         parts = std::make_unique<gui::DesktopParts>(gui::DesktopParts{
-            converter ? *converter : engine, finder, prompt, pump, pump, folders, files, opener, clock, state(""), home.path() + "resources/",
-            home.path() + "folder-watch.lock", home.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo", tray,
-            startMode, socket, nullptr});
+            .run = {.converter = converter ? *converter : engine,
+                    .finder = finder,
+                    .prompt = prompt,
+                    .pump = pump,
+                    .clock = clock,
+                    .stateFolder = state(""),
+                    .folderWatchLock = home.path() + "folder-watch.lock",
+                    .autostartEntry = home.path() + "autostart/pictavo.desktop",
+                    .executable = "/usr/bin/pictavo"},
+            .mainThread = pump,
+            .folders = folders,
+            .files = files,
+            .opener = opener,
+            .trayView = tray,
+            .resourceFolder = home.path() + "resources/",
+            .start = startMode,
+            .desktopSocket = socket});
         program = std::make_unique<gui::DesktopProgram>(*parts);
         return *program;
     }

@@ -56,7 +56,14 @@ TEST(ParallelOfficeBatch, TwoOfficesWriteTheSamePicturesAndLogLinesAsOne) {
         engine::BuildFormatTable(formats);
         jobs::ConversionLog log{dir.folder(name + "-state"), options.flags.createLogFile, clock, prompt};
         jobs::DriverConverter converter(registry, pump, prompt);
-        jobs::JobEnvironment env{options, formats, log, converter, pump, prompt, clock, {}, {}, {}, &offices, {}};
+        jobs::JobEnvironment env{.options = options,
+                                 .formats = formats,
+                                 .log = log,
+                                 .converter = converter,
+                                 .pump = pump,
+                                 .prompt = prompt,
+                                 .clock = clock,
+                                 .converterFactory = &offices};
         jobs::ManualList list{{prompt, [](const std::string&) { return std::string("type"); }, {}}};
         jobs::BatchRunner runner{env, list, finder};
         const std::string out = dir.folder(name);

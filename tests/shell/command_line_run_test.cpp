@@ -20,9 +20,17 @@ using test::readFile;
 
 struct CommandLineRun : test::JobsFixture {
     int helpOpened = 0;
-    RunParts parts{engine, finder, prompt, pump, clock, nullptr, [this] { ++helpOpened; },
-                   state.path(), state.path() + "cl.lock", state.path() + "fw.lock",
-                   state.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo", nullptr};
+    RunParts parts{.converter = engine,
+                   .finder = finder,
+                   .prompt = prompt,
+                   .pump = pump,
+                   .clock = clock,
+                   .openHelp = [this] { ++helpOpened; },
+                   .stateFolder = state.path(),
+                   .commandLineLock = state.path() + "cl.lock",
+                   .folderWatchLock = state.path() + "fw.lock",
+                   .autostartEntry = state.path() + "autostart/pictavo.desktop",
+                   .executable = "/usr/bin/pictavo"};
 
     int run(std::vector<std::string> arguments) { return runCommandLineProgram(arguments, parts); }
     std::string errorLog() { return readFile(state.path() + "error.log"); }
@@ -319,8 +327,16 @@ TEST_F(CommandLineRun, AnInterruptedRunFinishesTheFileUnderWaySavesItsLinesAndCo
 TEST_F(CommandLineRun, SigtermEndsTheRunAfterTheFileUnderWay) {
     for (const char* name : {"a.ppt", "b.ppt", "c.ppt"}) work.file(std::string("in/") + name);
     EventLoop loop;
-    RunParts withSignals{engine, finder, prompt, loop, clock, nullptr, {}, state.path(), state.path() + "cl.lock",
-                         state.path() + "fw.lock", state.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo"};
+    RunParts withSignals{.converter = engine,
+                         .finder = finder,
+                         .prompt = prompt,
+                         .pump = loop,
+                         .clock = clock,
+                         .stateFolder = state.path(),
+                         .commandLineLock = state.path() + "cl.lock",
+                         .folderWatchLock = state.path() + "fw.lock",
+                         .autostartEntry = state.path() + "autostart/pictavo.desktop",
+                         .executable = "/usr/bin/pictavo"};
     engine.during = [&] {
         if (!engine.calls.empty()) return;
         ASSERT_EQ(raise(SIGTERM), 0);

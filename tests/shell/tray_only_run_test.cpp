@@ -38,9 +38,17 @@ struct TrayOnlyRun : test::JobsFixture {
     }
 
     test::TempDir in, out;
-    RunParts parts{engine, finder, prompt, pump, clock, nullptr, [] {},
-                   state.path(), state.path() + "cl.lock", state.path() + "fw.lock",
-                   state.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo", nullptr};
+    RunParts parts{.converter = engine,
+                   .finder = finder,
+                   .prompt = prompt,
+                   .pump = pump,
+                   .clock = clock,
+                   .openHelp = [] {},
+                   .stateFolder = state.path(),
+                   .commandLineLock = state.path() + "cl.lock",
+                   .folderWatchLock = state.path() + "fw.lock",
+                   .autostartEntry = state.path() + "autostart/pictavo.desktop",
+                   .executable = "/usr/bin/pictavo"};
 };
 
 TEST_F(TrayOnlyRun, ConvertsWhatArrivesAndEndsCleanlyOnSigterm) {

@@ -32,18 +32,13 @@ struct JobsFixture : ::testing::Test {
         engine::BuildFormatTable(table);
         return table;
     }();
-    jobs::JobEnvironment env{options,
-                             formats,
-                             log,
-                             engine,
-                             pump,
-                             prompt,
-                             clock,
-                             {},
-                             {},
-                             {},
-                             nullptr,
-                             {}};
+    jobs::JobEnvironment env{.options = options,
+                             .formats = formats,
+                             .log = log,
+                             .converter = engine,
+                             .pump = pump,
+                             .prompt = prompt,
+                             .clock = clock};
     jobs::ManualList list{{prompt, [](const std::string&) { return std::string("type"); }, {}}};
     jobs::DiscoveryFileFinder finder{&pump};
     jobs::BatchRunner runner{env, list, finder};

@@ -79,8 +79,14 @@ protected:
     jobs::ConversionLog log{state.path(), options.flags.createLogFile, clock, prompt};
     test::FakeConverter engine;
     engine::FormatTable formats;
-    jobs::JobEnvironment env{options, formats, log, engine, loop, prompt, clock, {},
-                             [](const std::string& path) { return FileInUse(path); }, {}, nullptr, {}};
+    jobs::JobEnvironment env{.options = options,
+                             .formats = formats,
+                             .log = log,
+                             .converter = engine,
+                             .pump = loop,
+                             .prompt = prompt,
+                             .clock = clock,
+                             .fileInUse = [](const std::string& path) { return FileInUse(path); }};
     jobs::DiscoveryFileFinder finder;
     WatchList list;
     WatchRuntime runtime{env, list, finder, loop, state.path() + "watcher.ini"};
