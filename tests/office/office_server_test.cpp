@@ -464,6 +464,39 @@ TEST(Office, TheEngineConvertsThroughThisServerWithThePlugin) {
     EXPECT_FALSE(office->app->get("Version").toText().empty()) << "an attached office stays running";
 }
 
+TEST(Office, AConversionThatFailsAfterItsFirstPictureLeavesNoneOfItsPictures) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    automation::ServerRegistry registry;
+    registry.add(engine::PresentationProgId, std::make_shared<office::ImpressServer>(attachingSettings()));
+    FakeMessagePump pump;
+    FakeUserPrompt prompt;
+    FakeFileSystem files;
+    engine::DriverParts parts;
+    parts.files = &files;
+    engine::ConversionDriver engine(registry, pump, prompt, parts);
+    engine.SetImageSettings({-100, -100, 90, true, true, true});
+
+    // BMP pictures are moved in right after the export, JPG ones once converted.
+    for (const std::string ext : {".bmp", ".jpg"}) {
+        SCOPED_TRACE(ext);
+        const std::string folder = dir.folder(ext.substr(1) + "/deck");
+        // The second picture's name is taken by a folder of the user's.
+        dir.folder(ext.substr(1) + "/deck/Slide2" + ext);
+        std::string error;
+        EXPECT_FALSE(engine.ConvertDocument(fixturesDir() + "poi-incorrect-slide-order.ppt",
+                                            dir.path() + ext.substr(1) + "/deck" + ext, ext == ".bmp" ? "19" : "17",
+                                            "", error));
+        EXPECT_THAT(error, HasSubstr(folder + "Slide2" + ext));
+        for (const char* left : {"Slide1.bmp", "Slide1.jpg", "Slide3.bmp", "Slide3.jpg"})
+            EXPECT_FALSE(std::filesystem::exists(folder + left)) << left;
+        EXPECT_TRUE(std::filesystem::is_directory(folder + "Slide2" + ext));
+        EXPECT_THAT(readFile(folder + "deck.log"), HasSubstr("can not convert"));
+        EXPECT_FALSE(std::filesystem::exists(files.workFolders.back())) << "nothing stays in the work folder";
+    }
+    engine.ReleaseHost();
+}
+
 TEST(Office, PluginSaveThroughTheEngineRunsBothProceduresAndSavesOnlyTheirChange) {
     PICTAVO_REQUIRE_FIXTURES();
     TempDir dir;
