@@ -92,8 +92,7 @@ struct ConversionDriver::Conversion {
     /// Where the finished pictures go; once placed, nothing else in it is ours.
     std::optional<ExportFolder> exportFolder;
     bool picturesPlaced = false;
-    /// The pictures are written in their format by a later step (ExportDocument).
-    bool deferPictures = false;
+    /// The image settings when the conversion began; the pictures may be written later.
     ImageSettings pictureSettings;
 };
 
@@ -158,7 +157,6 @@ ConversionDriver::FinishStep ConversionDriver::ExportDocument(const std::string&
     auto pending = std::make_shared<Pending>();
     Conversion& c = pending->c;
     c.destination = destinationPath;
-    c.deferPictures = true;
     c.pictureSettings = imageSettings_;
     const bool exported = convert(c, sourcePath, formatCode, options);
     return [this, pending, exported](std::string& errorText) {
@@ -198,7 +196,8 @@ bool ConversionDriver::convert(Conversion& c, const std::string& sourcePath, con
 /// the export folder, the earlier conversion's leftovers removed, the result line.
 bool ConversionDriver::finishPictures(Conversion& c) {
     try {
-        if (!c.picturesPlaced) placePictures(c, images_.convertExportedPictures(c.destination, c.exported, c.pictureSettings));
+        if (!c.picturesPlaced)
+            placePictures(c, images_.convertExportedPictures(c.destination, c.exported, c.pictureSettings));
         c.exportFolder->retireEarlierPictures();
     } catch (const std::exception& e) {
         c.exportFolder->removePlaced();

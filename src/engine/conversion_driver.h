@@ -65,8 +65,9 @@ public:
     bool ConvertDocument(const std::string& sourcePath, const std::string& destinationPath,
                          const std::string& formatCode, const std::string& options, std::string& errorText);
 
-    /// The last step of a conversion split in two: writes the pictures in their format and the
-    /// result line; true on success, else the error text says why. It touches no host.
+    /// The last step of a conversion split in two: writes the pictures in their format, moves them
+    /// into the export folder and writes the result line; true on success, else the error text
+    /// says why. It touches no host.
     using FinishStep = std::function<bool(std::string& errorText)>;
     /// ConvertDocument up to the closed document, so that the host can take the next one while
     /// the returned step runs, on another thread if need be. Raises as ConvertDocument does.

@@ -52,7 +52,8 @@ bool IsSlidePictureName(const std::string& name) {
     const std::string ext = lowerAscii(paths::extensionOf(name));
     if (ext != ".bmp" && ext != ".jpg" && ext != ".gif") return false;
     const std::string number = name.substr(5, name.size() - 5 - ext.size());
-    return !number.empty() && std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); });
+    return !number.empty() &&
+           std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 ExportFolder::ExportFolder(const std::string& destination) : folder_(paths::changeExtension(destination, "")) {}

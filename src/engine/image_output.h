@@ -73,8 +73,9 @@ public:
     virtual ~ImageOutput() = default;
     /// Turns the exported BMP pictures of a destination into the requested format and returns
     /// the finished pictures; raises on failure.
-    virtual std::vector<std::string> convertExportedPictures(const std::string& destination, const std::vector<std::string>& pictures,
-                                         const ImageSettings& settings) = 0;
+    virtual std::vector<std::string> convertExportedPictures(const std::string& destination,
+                                                             const std::vector<std::string>& pictures,
+                                                             const ImageSettings& settings) = 0;
 };
 
 class RealImageOutput final : public ImageOutput {
