@@ -198,9 +198,14 @@ TEST(Office, SaveAsRefusesOtherFormatsAndReplacesEarlierPictures) {
     EXPECT_THAT([&] { saveAs(p, dir.path() + "deck.pptx", 24); }, ThrowsMessage<AutomationError>(HasSubstr("24")));
     writeFile(dir.folder("deck") + "Slide1.bmp", "old");
     saveAs(p, dir.path() + "deck.jpg");
-    p->call("Close");
     EXPECT_EQ(slidePictures(dir.path() + "deck").size(), 3u);
     EXPECT_EQ(readBmp(dir.path() + "deck/Slide1.bmp").width, 960);
+
+    // An export that fails after its first picture takes that picture back.
+    dir.folder("taken/Slide2.bmp");
+    EXPECT_THROW(saveAs(p, dir.path() + "taken.bmp"), AutomationError);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "taken/Slide1.bmp"));
+    p->call("Close");
     EXPECT_THROW(p->call("SaveAs", {Variant(dir.path() + "again.bmp"), Variant(19)}), AutomationError)
         << "a closed presentation";
 }
