@@ -6,6 +6,7 @@
 #include "common/trim.h"
 #include "common/version.h"
 #include "engine/conversion_request.h"
+#include "engine/export_folder.h"
 #include "engine/plugin_macro.h"
 #include "engine/process_finder.h"
 #include "engine/window_system.h"
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <climits>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -60,19 +62,15 @@ struct RemoveOnExit {
     }
 };
 
-void removeIgnoringFailure(const std::vector<std::string>& files) {
-    for (const auto& file : files) {
-        std::error_code ignored;
-        fs::remove(file, ignored);
-    }
-}
-
 }  // namespace
 
 /// What one call of ConvertDocument works with.
 struct ConversionDriver::Conversion {
     explicit Conversion(std::string& error) : errorText(error) {}
     std::string& errorText;
+    /// The private folder of this conversion: the office's pictures, the bracket copy. It goes
+    /// with the conversion, however that ends.
+    RemoveOnExit workFolder;
     /// The source as received, blanks removed; the bracket-free copy when one was needed.
     std::string requested;
     /// What the program opens: the requested source, or the converter's temporary HTML file.
@@ -89,10 +87,12 @@ struct ConversionDriver::Conversion {
     bool readOnly = false;
     std::string moduleFile;
     ObjectPtr document;
-    /// The pictures the export wrote; nothing else in the export folder is ours.
+    /// The pictures the export wrote into the work folder.
     std::vector<std::string> exported;
-    /// The pictures are written in their format by a later step (ExportDocument), with these settings.
-    bool deferPictures = false;
+    /// Where the finished pictures go; once placed, nothing else in it is ours.
+    std::optional<ExportFolder> exportFolder;
+    bool picturesPlaced = false;
+    /// The image settings when the conversion began; the pictures may be written later.
     ImageSettings pictureSettings;
 };
 
@@ -140,26 +140,25 @@ bool ConversionDriver::ConvertDocument(const std::string& sourcePath, const std:
                                        std::string& errorText) {
     Conversion c{errorText};
     c.destination = destinationPath;
-    RemoveOnExit workFolder;
-    return convert(c, sourcePath, formatCode, options, workFolder.path);
+    c.pictureSettings = imageSettings_;
+    if (!convert(c, sourcePath, formatCode, options)) return false;
+    return finishPictures(c);
 }
 
 ConversionDriver::FinishStep ConversionDriver::ExportDocument(const std::string& sourcePath,
                                                               const std::string& destinationPath,
                                                               const std::string& formatCode,
                                                               const std::string& options) {
-    // What the step needs outlives this call: the conversion, and the bracket copy's folder.
+    // What the step needs outlives this call: the conversion, with its work folder.
     struct Pending {
         std::string error;
         Conversion c{error};
-        RemoveOnExit workFolder;
     };
     auto pending = std::make_shared<Pending>();
     Conversion& c = pending->c;
     c.destination = destinationPath;
-    c.deferPictures = true;
     c.pictureSettings = imageSettings_;
-    const bool exported = convert(c, sourcePath, formatCode, options, pending->workFolder.path);
+    const bool exported = convert(c, sourcePath, formatCode, options);
     return [this, pending, exported](std::string& errorText) {
         const bool ok = exported && finishPictures(pending->c);
         errorText = pending->error;
@@ -168,12 +167,12 @@ ConversionDriver::FinishStep ConversionDriver::ExportDocument(const std::string&
 }
 
 bool ConversionDriver::convert(Conversion& c, const std::string& sourcePath, const std::string& formatCode,
-                               const std::string& options, std::string& workFolder) {
+                               const std::string& options) {
     std::string& errorText = c.errorText;
     const std::string destinationPath = c.destination;
     lastBracketCopy_.clear();
     errorText.clear();
-    if (!workOnBracketFreeName(c, trimBlanks(sourcePath), workFolder)) return false;
+    if (!workOnBracketFreeName(c, trimBlanks(sourcePath))) return false;
     c.destination = substituteBrackets(destinationPath);
     c.working = c.requested;
 
@@ -190,20 +189,18 @@ bool ConversionDriver::convert(Conversion& c, const std::string& sourcePath, con
     if (!openDocumentGuarded(c)) return false;
     giveUntitledItsFileName(c);
     pump_.processPendingMessages();
-    if (!exportPictures(c)) return false;
-    if (c.deferPictures) return true;
-    const bool result = writeResult(c);
-    removeTemporarySource(c);
-    return result;
+    return exportPictures(c);
 }
 
-/// The deferred end of a conversion: the same steps as the end of exportPictures and convert, but
-/// with the document already closed.
+/// The end of a conversion once the document is closed: the pictures in their format, moved into
+/// the export folder, the earlier conversion's leftovers removed, the result line.
 bool ConversionDriver::finishPictures(Conversion& c) {
     try {
-        images_.convertExportedPictures(c.destination, c.exported, c.pictureSettings);
+        if (!c.picturesPlaced)
+            placePictures(c, images_.convertExportedPictures(c.destination, c.exported, c.pictureSettings));
+        c.exportFolder->retireEarlierPictures();
     } catch (const std::exception& e) {
-        removeIgnoringFailure(c.exported);
+        c.exportFolder->removePlaced();
         c.errorText = e.what();
         writeFailureLine(c, c.errorText);
         return false;
@@ -213,21 +210,26 @@ bool ConversionDriver::finishPictures(Conversion& c) {
     return result;
 }
 
+void ConversionDriver::placePictures(Conversion& c, const std::vector<std::string>& finished) {
+    c.exportFolder->place(finished);
+    c.picturesPlaced = true;
+}
+
 /// Square brackets upset the presentation program: a source named with them is converted
 /// through a copy named with parentheses, which lastBracketCopy_ names. The copy lies in a private
 /// folder of its own, so it never meets a file of the user's, never shows up in a watched folder
 /// and needs no write access beside the source.
-bool ConversionDriver::workOnBracketFreeName(Conversion& c, const std::string& source, std::string& workFolder) {
+bool ConversionDriver::workOnBracketFreeName(Conversion& c, const std::string& source) {
     const std::string substituted = substituteBrackets(source);
     c.requested = source;
-    if (substituted == source) return true;
     try {
-        workFolder = files_.makeWorkFolder();
+        c.workFolder.path = files_.makeWorkFolder();
     } catch (const std::exception& e) {
         c.errorText = e.what();
         return false;
     }
-    c.requested = makeBracketCopy(source, workFolder + paths::fileName(substituted));
+    if (substituted == source) return true;
+    c.requested = makeBracketCopy(source, c.workFolder.path + paths::fileName(substituted));
     return true;
 }
 
@@ -337,14 +339,15 @@ bool ConversionDriver::exportPictures(Conversion& c) {
     try {
         if (!runPluginBefore(c)) return false;
         if (!saveAsPictures(c) || !runPluginAfter(c)) {
-            removeIgnoringFailure(c.exported);
+            if (c.exportFolder) c.exportFolder->removePlaced();
             return false;
         }
-        closeAndConvertPictures(c);
+        pump_.processPendingMessages();
+        c.document->call("Close");
         return true;
     } catch (const std::exception& e) {
         closeIgnoringFailure(c.document);
-        removeIgnoringFailure(c.exported);
+        if (c.exportFolder) c.exportFolder->removePlaced();
         c.errorText = e.what();
         writeFailureLine(c, c.errorText);
         return false;
@@ -373,26 +376,26 @@ bool ConversionDriver::runPluginBefore(Conversion& c) {
 }
 
 /// A failed export closes the document and writes no result line; a failing close goes on to
-/// the save stage's failure.
+/// the save stage's failure. The program exports into the work folder, so that nothing of an
+/// export under way, or of one that is killed, lies in the export folder. Pictures that need no
+/// conversion are moved there at once: the after-conversion macro finds them in place.
 bool ConversionDriver::saveAsPictures(Conversion& c) {
     try {
+        c.exportFolder.emplace(c.destination);
+        c.exportFolder->create();
+        const std::string target = c.workFolder.path + "export/" + paths::fileName(c.destination);
         c.exported = automation::readTextList(
-            c.document->call("SaveAs", {}, {NamedArg{"FileName", c.destination}, NamedArg{"FileFormat", c.fileFormat}}));
-        return true;
+            c.document->call("SaveAs", {}, {NamedArg{"FileName", target}, NamedArg{"FileFormat", c.fileFormat}}));
     } catch (const std::exception& e) {
         c.errorText = e.what();
         c.document->call("Close");
         return false;
     }
+    if (KeepsExportedPictures(c.destination)) placePictures(c, c.exported);
+    return true;
 }
 
 bool ConversionDriver::runPluginAfter(Conversion& c) { return !c.plugin || runPluginMacro(c, "AfterConversion"); }
-
-void ConversionDriver::closeAndConvertPictures(Conversion& c) {
-    pump_.processPendingMessages();
-    c.document->call("Close");
-    if (!c.deferPictures) images_.convertExportedPictures(c.destination, c.exported, imageSettings_);
-}
 
 bool ConversionDriver::writeResult(Conversion& c) {
     pump_.processPendingMessages();

@@ -1,7 +1,8 @@
 #pragma once
 
 // Converts one document through the presentation program: open it there, have it export one BMP
-// picture per slide into the export folder, post-process the pictures and report an error text.
+// picture per slide into a private work folder, post-process the pictures, move them into the
+// export folder and report an error text.
 
 #include "common/clock.h"
 #include "common/ui_host.h"
@@ -64,8 +65,9 @@ public:
     bool ConvertDocument(const std::string& sourcePath, const std::string& destinationPath,
                          const std::string& formatCode, const std::string& options, std::string& errorText);
 
-    /// The last step of a conversion split in two: writes the pictures in their format and the
-    /// result line; true on success, else the error text says why. It touches no host.
+    /// The last step of a conversion split in two: writes the pictures in their format, moves them
+    /// into the export folder and writes the result line; true on success, else the error text
+    /// says why. It touches no host.
     using FinishStep = std::function<bool(std::string& errorText)>;
     /// ConvertDocument up to the closed document, so that the host can take the next one while
     /// the returned step runs, on another thread if need be. Raises as ConvertDocument does.
@@ -80,7 +82,7 @@ private:
     class OwnParts;
 
     std::string tr(const std::string& english) const { return translated(translate_, english); }
-    bool workOnBracketFreeName(Conversion& c, const std::string& source, std::string& workFolder);
+    bool workOnBracketFreeName(Conversion& c, const std::string& source);
     std::string makeBracketCopy(const std::string& source, const std::string& target);
     bool checkDestinationFolder(const std::string& destination, std::string& errorText) const;
     bool prepareTextSource(Conversion& c);
@@ -89,15 +91,15 @@ private:
     bool hostAnswers(const Conversion& c) const;
     void giveUntitledItsFileName(const Conversion& c) const;
     bool exportPictures(Conversion& c);
-    /// Runs the conversion up to the written result; with c.deferPictures up to the closed document.
+    /// Runs the conversion up to the closed document; finishPictures does the rest.
     bool convert(Conversion& c, const std::string& sourcePath, const std::string& formatCode,
-                 const std::string& options, std::string& workFolder);
+                 const std::string& options);
     bool finishPictures(Conversion& c);
+    void placePictures(Conversion& c, const std::vector<std::string>& finished);
     bool runPluginMacro(Conversion& c, const char* procedure);
     bool runPluginBefore(Conversion& c);
     bool saveAsPictures(Conversion& c);
     bool runPluginAfter(Conversion& c);
-    void closeAndConvertPictures(Conversion& c);
     bool writeResult(Conversion& c);
     void removeTemporarySource(const Conversion& c) const;
     void writeFailureLine(const Conversion& c, const std::string& reason);

@@ -68,11 +68,15 @@ void SaveAsGif(const std::string& bmpFile, const std::string& gifFile, std::int3
     writeGifFile(loadSized(bmpFile, width, height, keepAspect), gifFile);
 }
 
-void ConvertExportedPictures(const std::string& destination, const std::vector<std::string>& pictures,
-                             const ImageSettings& settings) {
-    const std::string ext = lowerAscii(paths::extensionOf(destination));
-    if (ext.find("bmp") != std::string::npos) return;
-    const bool gif = ext.find("gif") != std::string::npos;
+bool KeepsExportedPictures(const std::string& destination) {
+    return lowerAscii(paths::extensionOf(destination)).find("bmp") != std::string::npos;
+}
+
+std::vector<std::string> ConvertExportedPictures(const std::string& destination,
+                                                 const std::vector<std::string>& pictures,
+                                                 const ImageSettings& settings) {
+    if (KeepsExportedPictures(destination)) return pictures;
+    const bool gif = lowerAscii(paths::extensionOf(destination)).find("gif") != std::string::npos;
 
     std::vector<std::string> written;
     try {
@@ -91,6 +95,7 @@ void ConvertExportedPictures(const std::string& destination, const std::vector<s
         for (const auto& file : pictures) ::unlink(file.c_str());
         throw;
     }
+    return written;
 }
 
 }  // namespace pictavo::engine

@@ -56,27 +56,34 @@ PictureSize TargetSize(std::int32_t sourceWidth, std::int32_t sourceHeight, std:
 /// JPEG quality used when the requested one lies outside 1 to 100.
 inline constexpr int DefaultJpegQuality = 90;
 
+/// True when the destination's extension asks for BMP: the exported pictures are the finished ones.
+bool KeepsExportedPictures(const std::string& destination);
+
 /// Post-processes the BMP pictures one export wrote for a destination: each becomes a ".jpg"
-/// or ".gif" of the same name, unless the destination's extension asks for BMP. Nothing else in
-/// the export folder is touched. Raises ImageError at the first picture that fails, after
-/// removing the given pictures and those written from them.
-void ConvertExportedPictures(const std::string& destination, const std::vector<std::string>& pictures,
-                             const ImageSettings& settings);
+/// or ".gif" of the same name beside it, unless the destination's extension asks for BMP.
+/// Returns the finished pictures. Nothing else in their folder is touched. Raises ImageError at
+/// the first picture that fails, after removing the given pictures and those written from them.
+std::vector<std::string> ConvertExportedPictures(const std::string& destination,
+                                                 const std::vector<std::string>& pictures,
+                                                 const ImageSettings& settings);
 
 /// The post-processing step as the driver calls it.
 class ImageOutput {
 public:
     virtual ~ImageOutput() = default;
-    /// Turns the exported BMP pictures of a destination into the requested format; raises on failure.
-    virtual void convertExportedPictures(const std::string& destination, const std::vector<std::string>& pictures,
-                                         const ImageSettings& settings) = 0;
+    /// Turns the exported BMP pictures of a destination into the requested format and returns
+    /// the finished pictures; raises on failure.
+    virtual std::vector<std::string> convertExportedPictures(const std::string& destination,
+                                                             const std::vector<std::string>& pictures,
+                                                             const ImageSettings& settings) = 0;
 };
 
 class RealImageOutput final : public ImageOutput {
 public:
-    void convertExportedPictures(const std::string& destination, const std::vector<std::string>& pictures,
-                                 const ImageSettings& settings) override {
-        ConvertExportedPictures(destination, pictures, settings);
+    std::vector<std::string> convertExportedPictures(const std::string& destination,
+                                                     const std::vector<std::string>& pictures,
+                                                     const ImageSettings& settings) override {
+        return ConvertExportedPictures(destination, pictures, settings);
     }
 };
 

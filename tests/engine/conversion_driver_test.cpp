@@ -1,4 +1,5 @@
 #include "engine/conversion_driver.h"
+#include "engine/export_folder.h"
 
 #include "support/fake_bmp.h"
 #include "support/fake_file_system.h"
@@ -21,6 +22,8 @@
 #include <filesystem>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -100,7 +103,7 @@ TEST_F(ConversionDriverTest, JpgRequestExportsBmpAndWritesTheSuccessLine) {
                 ElementsAre("Server.attach", "Server.create", "Application.Version", "Application.Presentations",
                             "Presentations.Open(FileName=" + source + ", ReadOnly=True, WithWindow=False)",
                             "Presentation.BuiltInDocumentProperties(title)", "DocumentProperty.Value",
-                            "Presentation.SaveAs(FileName=" + destination + ", FileFormat=19)",
+                            "Presentation.SaveAs(FileName=" + files.workFolders.back() + "export/deck.jpg, FileFormat=19)",
                             "Presentation.Close"));
     for (int i = 1; i <= 3; ++i) {
         int w = 0, h = 0;
@@ -120,7 +123,7 @@ TEST_F(ConversionDriverTest, FormatCodesSentToTheProgram) {
     for (auto [code, sent] : {std::pair{"17", "19"}, {"16", "19"}, {"19", "19"}}) {
         program->clearCalls();
         ASSERT_TRUE(convert(source, out + "deck.bmp", code)) << error;
-        EXPECT_EQ(program->countCalls(std::string("Presentation.SaveAs(FileName=") + out + "deck.bmp, FileFormat=" + sent + ")"), 1)
+        EXPECT_EQ(program->countCalls("Presentation.SaveAs(FileName=" + files.workFolders.back() + "export/deck.bmp, FileFormat=" + sent + ")"), 1)
             << code;
     }
 }
@@ -274,7 +277,7 @@ TEST_F(ConversionDriverTest, RunPluginSaveOpensWritableAndSavesAfterTheFirstMacr
                 ElementsAre("Presentation.BuiltInDocumentProperties(title)", "Presentation.BuiltInDocumentProperties(title)",
                             "Presentation.VBProject", "VBComponents.Import(FileName=" + module + ")",
                             "Application.Run(MacroName=BeforeConversion)", "VBComponents.remove(VBComponent=<object>)",
-                            "Presentation.Save", "Presentation.SaveAs(FileName=" + out + "deck.jpg, FileFormat=19)",
+                            "Presentation.Save", "Presentation.SaveAs(FileName=" + files.workFolders.back() + "export/deck.jpg, FileFormat=19)",
                             "Presentation.VBProject", "VBComponents.Import(FileName=" + module + ")",
                             "Application.Run(MacroName=AfterConversion)", "VBComponents.remove(VBComponent=<object>)",
                             "Presentation.Close"));
@@ -430,7 +433,8 @@ TEST_F(ConversionDriverTest, ResultLineThatCannotBeWrittenIsShownAndTheConversio
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    images.during = [&] {
+    pump.onProcess = [&] {
+        if (!fs::exists(out + "deck/Slide1.BMP")) return;
         rlimit small = saved;
         small.rlim_cur = 8;
         setrlimit(RLIMIT_FSIZE, &small);
@@ -472,7 +476,7 @@ TEST_F(ConversionDriverTest, TheUsersFilesAtTheDestinationAndInTheExportFolderSu
     EXPECT_EQ(readFile(own), "the user's picture");
     EXPECT_EQ(readFile(talks + "deck/holiday.bmp"), holidayBytes);
     EXPECT_THAT(entriesOf(talks + "deck"),
-                ElementsAre("Slide1.jpg", "Slide2.jpg", "broken.bmp", "deck.log", "holiday.bmp"));
+                ElementsAre(PictureRecordName, "Slide1.jpg", "Slide2.jpg", "broken.bmp", "deck.log", "holiday.bmp"));
 }
 
 TEST_F(ConversionDriverTest, AFailedPictureConversionRemovesThePicturesOfThisExportOnly) {
@@ -490,6 +494,66 @@ TEST_F(ConversionDriverTest, AFailedPictureConversionRemovesThePicturesOfThisExp
     EXPECT_THAT(error, HasSubstr("at 30000000 x 22500000 pixels"));
     EXPECT_THAT(entriesOf(talks + "deck"), ElementsAre("deck.log", "holiday.bmp"));
     EXPECT_THAT(readFile(talks + "deck/deck.log"), HasSubstr("can not convert"));
+}
+
+TEST_F(ConversionDriverTest, TheOfficeExportsIntoTheWorkFolderAndOnlyFinishedPicturesReachTheExportFolder) {
+    // A run killed after the export, while the pictures are converted, leaves what the export
+    // folder holds at that moment.
+    std::vector<std::string> exportFolderAfterSaveAs;
+    program->setOnCall([&](const std::string& call) {
+        if (call == "Presentation.Close") exportFolderAfterSaveAs = entriesOf(out + "deck");
+    });
+    DriverParts parts;
+    parts.files = &files;
+    parts.watchdogs = &watchdogs;
+    ConversionDriver own_images(registry, pump, prompt, parts);
+    own_images.SetImageSettings({-100, -100, 90, true, true, true});
+
+    ASSERT_TRUE(own_images.ConvertDocument(doc("deck.pptx", "slides=2\n"), out + "deck.jpg", "17", DefaultOptions, error))
+        << error;
+    EXPECT_THAT(exportFolderAfterSaveAs, ::testing::IsEmpty());
+    EXPECT_THAT(entriesOf(out + "deck"), ElementsAre(PictureRecordName, "Slide1.jpg", "Slide2.jpg", "deck.log"));
+    ASSERT_EQ(files.workFolders.size(), 1u);
+    EXPECT_FALSE(fs::exists(files.workFolders[0])) << "the work folder goes with the conversion";
+}
+
+TEST_F(ConversionDriverTest, PicturesMadeOnAnotherFileSystemAreCopiedIn) {
+    struct stat shm {}, here {};
+    if (::stat("/dev/shm", &shm) != 0 || ::access("/dev/shm", W_OK) != 0 || ::stat(out.c_str(), &here) != 0 ||
+        shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "needs a writable /dev/shm on a file system of its own";
+    files.workParent = "/dev/shm/";
+    ASSERT_TRUE(convert(doc("deck.ppt", "slides=2\nsize=40x30\n"), out + "deck.bmp", "19")) << error;
+    EXPECT_THAT(entriesOf(out + "deck"), ElementsAre(PictureRecordName, "Slide1.BMP", "Slide2.BMP", "deck.log"));
+    int w = 0, h = 0;
+    EXPECT_TRUE(test::readBmpSize(out + "deck/Slide2.BMP", w, h) && w == 40 && h == 30);
+    EXPECT_FALSE(fs::exists(files.workFolders.at(0)));
+}
+
+TEST_F(ConversionDriverTest, ADeckConvertedAgainWithFewerSlidesLosesOnlyThePicturesAnEarlierConversionWrote) {
+    ASSERT_TRUE(convert(doc("deck.ppt", "slides=4\n"), out + "deck.jpg")) << error;
+    // The user's own files, one of them named like a slide, and a record naming one of them.
+    dir.file("out/deck/Slide9.BMP", "the user's");
+    dir.file("out/deck/notes.txt", "the user's");
+    test::writeFile(out + "deck/" + PictureRecordName, readFile(out + "deck/" + PictureRecordName) + "notes.txt\n../deck.ppt\n");
+
+    // A failed conversion removes nothing of the earlier one.
+    images.failure = "Can not write picture";
+    EXPECT_FALSE(convert(doc("deck.ppt", "slides=2\n"), out + "deck.jpg"));
+    EXPECT_THAT(entriesOf(out + "deck"), ElementsAre(PictureRecordName, "Slide1.BMP", "Slide2.BMP", "Slide3.BMP",
+                                                     "Slide4.BMP", "Slide9.BMP", "deck.log", "notes.txt"));
+
+    images.failure.clear();
+    ASSERT_TRUE(convert(doc("deck.ppt", "slides=1\n"), out + "deck.jpg")) << error;
+    EXPECT_THAT(entriesOf(out + "deck"),
+                ElementsAre(PictureRecordName, "Slide1.BMP", "Slide9.BMP", "deck.log", "notes.txt"));
+    EXPECT_EQ(readFile(out + "deck/" + PictureRecordName), "Slide1.BMP\n");
+    EXPECT_TRUE(fs::exists(dir.path() + "deck.ppt"));
+
+    // Another export folder's record is its own.
+    ASSERT_TRUE(convert(doc("deck.ppt", "slides=3\n"), out + "other.jpg")) << error;
+    EXPECT_TRUE(fs::exists(out + "other/Slide3.BMP"));
+    EXPECT_TRUE(fs::exists(out + "deck/Slide1.BMP"));
 }
 
 TEST_F(ConversionDriverTest, NonNumbersInTheRequestRaiseAndTheBracketCopyIsRemoved) {

@@ -117,17 +117,20 @@ TEST(OfficeLifecycle, AKilledProgramLeavesNoOfficeOfItsProfileAndTheNextRunConve
     const std::string pipe = "pictavo-test-killed-" + std::to_string(getpid());
     dir.folder("state");
     dir.folder("out/long");
+    const std::string temp = dir.folder("tmp");
     // Everything the child needs is made before the fork: after it, a threaded process may only
     // call what is safe there.
     std::vector<std::string> environment = {"PICTAVO_HOME=" + dir.path() + "state",
-                                            "PICTAVO_OFFICE_PROFILE=" + profiles, "PICTAVO_OFFICE_PIPE=" + pipe};
+                                            "PICTAVO_OFFICE_PROFILE=" + profiles, "PICTAVO_OFFICE_PIPE=" + pipe,
+                                            "TMPDIR=" + temp};
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (!entry.starts_with("PICTAVO_HOME=") && !entry.starts_with("PICTAVO_OFFICE_")) environment.push_back(entry);
+        if (!entry.starts_with("PICTAVO_HOME=") && !entry.starts_with("PICTAVO_OFFICE_") && !entry.starts_with("TMPDIR="))
+            environment.push_back(entry);
     }
     const std::string program = runtimeBinary("pictavo");
-    auto run = [&](const std::string& deck, const std::string& destination) {
-        const std::vector<std::string> arguments = {program, "/f:19", "/d:" + destination, deck};
+    auto run = [&](const std::string& deck, const std::string& destination, const std::string& format = "/f:19") {
+        const std::vector<std::string> arguments = {program, format, "/d:" + destination, deck};
         std::vector<char*> argv, envp;
         for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -141,17 +144,29 @@ TEST(OfficeLifecycle, AKilledProgramLeavesNoOfficeOfItsProfileAndTheNextRunConve
         return child;
     };
 
-    // Killed in the middle of a long export: the first of its 48 pictures shows it under way.
-    const pid_t killed = run(fixturesDir() + "poi-2411-performance-up.pptx", dir.path() + "out/long");
-    const std::string firstPicture = dir.path() + "out/long/poi-2411-performance-up/Slide1.bmp";
+    // Killed in the middle of a long export to JPG: the first of its 48 pictures shows it under
+    // way, wherever the office writes it.
+    const pid_t killed = run(fixturesDir() + "poi-2411-performance-up.pptx", dir.path() + "out/long", "/f:17");
+    const std::string exportFolder = dir.path() + "out/long/poi-2411-performance-up/";
+    auto exportStarted = [&] {
+        if (std::filesystem::exists(exportFolder + "Slide1.bmp")) return true;
+        for (const auto& work : std::filesystem::directory_iterator(temp))
+            if (std::filesystem::exists(work.path() / "export/poi-2411-performance-up/Slide1.bmp")) return true;
+        return false;
+    };
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-         !std::filesystem::exists(firstPicture) && std::chrono::steady_clock::now() < deadline;)
+         !exportStarted() && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(std::filesystem::exists(firstPicture)) << "the export never started";
+    ASSERT_TRUE(exportStarted()) << "the export never started";
     ASSERT_FALSE(officesOfProfile(profiles).empty());
     ::kill(killed, SIGKILL);
     int status = 0;
     ::waitpid(killed, &status, 0);
+    // The office's own pictures never lie where the JPG pictures go.
+    if (std::filesystem::exists(exportFolder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(exportFolder))
+            EXPECT_NE(entry.path().extension(), ".bmp") << entry.path();
+    }
 
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!officesOfProfile(profiles).empty() && std::chrono::steady_clock::now() < deadline)

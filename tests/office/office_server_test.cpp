@@ -198,9 +198,14 @@ TEST(Office, SaveAsRefusesOtherFormatsAndReplacesEarlierPictures) {
     EXPECT_THAT([&] { saveAs(p, dir.path() + "deck.pptx", 24); }, ThrowsMessage<AutomationError>(HasSubstr("24")));
     writeFile(dir.folder("deck") + "Slide1.bmp", "old");
     saveAs(p, dir.path() + "deck.jpg");
-    p->call("Close");
     EXPECT_EQ(slidePictures(dir.path() + "deck").size(), 3u);
     EXPECT_EQ(readBmp(dir.path() + "deck/Slide1.bmp").width, 960);
+
+    // An export that fails after its first picture takes that picture back.
+    dir.folder("taken/Slide2.bmp");
+    EXPECT_THROW(saveAs(p, dir.path() + "taken.bmp"), AutomationError);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "taken/Slide1.bmp"));
+    p->call("Close");
     EXPECT_THROW(p->call("SaveAs", {Variant(dir.path() + "again.bmp"), Variant(19)}), AutomationError)
         << "a closed presentation";
 }
@@ -462,6 +467,39 @@ TEST(Office, TheEngineConvertsThroughThisServerWithThePlugin) {
     EXPECT_NE(error.find("password"), std::string::npos) << error;
     engine.ReleaseHost();
     EXPECT_FALSE(office->app->get("Version").toText().empty()) << "an attached office stays running";
+}
+
+TEST(Office, AConversionThatFailsAfterItsFirstPictureLeavesNoneOfItsPictures) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    automation::ServerRegistry registry;
+    registry.add(engine::PresentationProgId, std::make_shared<office::ImpressServer>(attachingSettings()));
+    FakeMessagePump pump;
+    FakeUserPrompt prompt;
+    FakeFileSystem files;
+    engine::DriverParts parts;
+    parts.files = &files;
+    engine::ConversionDriver engine(registry, pump, prompt, parts);
+    engine.SetImageSettings({-100, -100, 90, true, true, true});
+
+    // BMP pictures are moved in right after the export, JPG ones once converted.
+    for (const std::string ext : {".bmp", ".jpg"}) {
+        SCOPED_TRACE(ext);
+        const std::string folder = dir.folder(ext.substr(1) + "/deck");
+        // The second picture's name is taken by a folder of the user's.
+        dir.folder(ext.substr(1) + "/deck/Slide2" + ext);
+        std::string error;
+        EXPECT_FALSE(engine.ConvertDocument(fixturesDir() + "poi-incorrect-slide-order.ppt",
+                                            dir.path() + ext.substr(1) + "/deck" + ext, ext == ".bmp" ? "19" : "17",
+                                            "", error));
+        EXPECT_THAT(error, HasSubstr(folder + "Slide2" + ext));
+        for (const char* left : {"Slide1.bmp", "Slide1.jpg", "Slide3.bmp", "Slide3.jpg"})
+            EXPECT_FALSE(std::filesystem::exists(folder + left)) << left;
+        EXPECT_TRUE(std::filesystem::is_directory(folder + "Slide2" + ext));
+        EXPECT_THAT(readFile(folder + "deck.log"), HasSubstr("can not convert"));
+        EXPECT_FALSE(std::filesystem::exists(files.workFolders.back())) << "nothing stays in the work folder";
+    }
+    engine.ReleaseHost();
 }
 
 TEST(Office, PluginSaveThroughTheEngineRunsBothProceduresAndSavesOnlyTheirChange) {

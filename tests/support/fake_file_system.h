@@ -6,7 +6,10 @@
 #include "common/private_temp.h"
 #include "engine/file_system.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace pictavo::test {
@@ -23,11 +26,19 @@ public:
     }
     void sleep(std::chrono::milliseconds wait) override { sleeps.push_back(wait.count()); }
     std::string makeWorkFolder() override {
-        workFolders.push_back(uniquePrivateTempFolder("pictavo-test-work-"));
+        if (workParent.empty()) {
+            workFolders.push_back(uniquePrivateTempFolder("pictavo-test-work-"));
+        } else {
+            std::string pattern = workParent + "pictavo-test-work-XXXXXX";
+            if (!::mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), pattern);
+            workFolders.push_back(pattern + "/");
+        }
         return workFolders.back();
     }
     std::vector<std::string> pluginFolders() override { return folders; }
 
+    /// Where work folders are made, with its trailing "/"; empty: the system's temporary folder.
+    std::string workParent;
     /// Copies reported busy before the file system copies again; negative: busy for ever.
     int busyCopies = 0;
     std::vector<std::string> folders;
