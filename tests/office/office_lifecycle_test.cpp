@@ -338,6 +338,8 @@ TEST(OfficeLifecycle, AStopRequestAbandonsAHungCallAfterTheGraceNotTheCallLimit)
     TempDir dir;
     auto settings = privateOfficeSettings(dir.path());
     settings.stopGrace = std::chrono::seconds(1);
+    // Unbounded in effect: the test would wait for it only if the stop request were ignored.
+    settings.callTimeout = std::chrono::seconds(60);
     office::ImpressServer server(settings);
     FakeMessagePump pump;
     server.watchForStop(pump);
