@@ -3,6 +3,8 @@
 // Late-bound automation: objects answer reads, writes and calls by member name, so the
 // engine can drive any registered presentation program (the real office or a test fake).
 
+#include "common/ui_host.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -82,6 +84,10 @@ public:
     virtual ObjectPtr attach() = 0;
     /// A newly started instance; raises AutomationError when it cannot start.
     virtual ObjectPtr create() = 0;
+    /// From now until unwatchStop, pump says when the run is ending: a call of an instance of this
+    /// server that then does not return soon is abandoned. pump is asked from other threads.
+    virtual void watchForStop(const MessagePump& /*pump*/) {}
+    virtual void unwatchStop(const MessagePump& /*pump*/) {}
 };
 
 /// Maps ProgIDs (engine::PresentationProgId) to their servers.

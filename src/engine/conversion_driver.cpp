@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -36,6 +38,48 @@ std::string substituteBrackets(std::string s) {
     std::replace(name, s.end(), '[', '(');
     std::replace(name, s.end(), ']', ')');
     return s;
+}
+
+/// True when text is UTF-8 throughout: the program passes names as Unicode and cannot name a file
+/// whose name has bytes that form no character.
+bool validUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        std::size_t need = 0;
+        std::uint32_t cp = 0, min = 0;
+        if (b0 < 0x80) { ++i; continue; }
+        if (b0 >= 0xC2 && b0 <= 0xDF) { need = 1; cp = b0 & 0x1F; min = 0x80; }
+        else if (b0 >= 0xE0 && b0 <= 0xEF) { need = 2; cp = b0 & 0x0F; min = 0x800; }
+        else if (b0 >= 0xF0 && b0 <= 0xF4) { need = 3; cp = b0 & 0x07; min = 0x10000; }
+        else return false;
+        if (i + need >= text.size()) return false;
+        for (std::size_t k = 1; k <= need; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if ((b & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += need + 1;
+    }
+    return true;
+}
+
+/// A name the program can take: every byte of a broken UTF-8 sequence becomes "_".
+std::string nameableName(const std::string& name) {
+    std::string result;
+    for (std::size_t i = 0; i < name.size();) {
+        std::size_t length = 1;
+        // The longest valid character that starts here, if any.
+        for (std::size_t n = std::min<std::size_t>(4, name.size() - i); n >= 1; --n)
+            if (validUtf8(std::string_view(name).substr(i, n))) {
+                length = n;
+                break;
+            }
+        if (length == 1 && !validUtf8(std::string_view(name).substr(i, 1))) result += '_';
+        else result.append(name, i, length);
+        i += length;
+    }
+    return result;
 }
 
 /// The program always exports BMP; the image output makes JPG or GIF of them.
@@ -87,6 +131,10 @@ struct ConversionDriver::Conversion {
     bool readOnly = false;
     std::string moduleFile;
     ObjectPtr document;
+    /// The source the result lines name when it is not the working file (a copy made only so that
+    /// the program can name it); empty: the working file.
+    std::string reportedSource;
+    const std::string& shownSource() const { return reportedSource.empty() ? working : reportedSource; }
     /// The pictures the export wrote into the work folder.
     std::vector<std::string> exported;
     /// Where the finished pictures go; once placed, nothing else in it is ours.
@@ -131,9 +179,18 @@ ConversionDriver::ConversionDriver(const automation::ServerRegistry& registry, M
       clock_(parts.clock ? *parts.clock : own_->clock),
       images_(parts.images ? *parts.images : own_->images),
       textConverter_(parts.textConverter ? *parts.textConverter : own_->textConverter),
-      watchdogs_(parts.watchdogs ? *parts.watchdogs : own_->watchdogs) {}
+      watchdogs_(parts.watchdogs ? *parts.watchdogs : own_->watchdogs) {
+    try {
+        stopWatched_ = &registry.find(PresentationProgId);
+        stopWatched_->watchForStop(pump_);
+    } catch (const automation::AutomationError&) {
+        // Nothing registered: every start fails later with the usual message.
+    }
+}
 
-ConversionDriver::~ConversionDriver() = default;
+ConversionDriver::~ConversionDriver() {
+    if (stopWatched_) stopWatched_->unwatchStop(pump_);
+}
 
 bool ConversionDriver::ConvertDocument(const std::string& sourcePath, const std::string& destinationPath,
                                        const std::string& formatCode, const std::string& options,
@@ -219,17 +276,23 @@ void ConversionDriver::placePictures(Conversion& c, const std::vector<std::strin
 /// through a copy named with parentheses, which lastBracketCopy_ names. The copy lies in a private
 /// folder of its own, so it never meets a file of the user's, never shows up in a watched folder
 /// and needs no write access beside the source.
+///
+/// A path that is not UTF-8 (in the name or a folder) cannot be named to the program at all; it
+/// goes through such a copy too, named with "_" for the bytes it cannot take. The result lines
+/// then still name the file itself.
 bool ConversionDriver::workOnBracketFreeName(Conversion& c, const std::string& source) {
     const std::string substituted = substituteBrackets(source);
     c.requested = source;
+    const bool nameable = validUtf8(source);
     try {
         c.workFolder.path = files_.makeWorkFolder();
     } catch (const std::exception& e) {
         c.errorText = e.what();
         return false;
     }
-    if (substituted == source) return true;
-    c.requested = makeBracketCopy(source, c.workFolder.path + paths::fileName(substituted));
+    if (substituted == source && nameable) return true;
+    c.requested = makeBracketCopy(source, c.workFolder.path + nameableName(paths::fileName(substituted)));
+    if (!nameable) c.reportedSource = source;
     return true;
 }
 
@@ -401,7 +464,7 @@ bool ConversionDriver::writeResult(Conversion& c) {
     pump_.processPendingMessages();
     if (!c.errorText.empty()) return false;
     writeResultLine(c.destination,
-                    fillText(tr(ResultSuccessLine), {timeOfDayText(clock_.now()), c.working, c.destination}));
+                    fillText(tr(ResultSuccessLine), {timeOfDayText(clock_.now()), c.shownSource(), c.destination}));
     return true;
 }
 
@@ -414,7 +477,7 @@ void ConversionDriver::removeTemporarySource(const Conversion& c) const {
 
 void ConversionDriver::writeFailureLine(const Conversion& c, const std::string& reason) {
     writeResultLine(c.destination,
-                    fillText(tr(ResultFailureLine), {timeOfDayText(clock_.now()), c.working, c.destination, reason}));
+                    fillText(tr(ResultFailureLine), {timeOfDayText(clock_.now()), c.shownSource(), c.destination, reason}));
 }
 
 /// A line that cannot be written is shown; the conversion's outcome stands.

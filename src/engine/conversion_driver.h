@@ -117,6 +117,9 @@ private:
     WatchdogFactory& watchdogs_;
     ImageSettings imageSettings_;
     std::string lastBracketCopy_;
+    /// The program's server, told about pump_ for as long as this driver lives, so that a stop
+    /// request also ends a call that hangs; none when the program is not registered.
+    automation::Server* stopWatched_ = nullptr;
 };
 
 }  // namespace pictavo::engine

@@ -6,6 +6,7 @@
 #include "engine/automation.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,13 @@ struct OfficeSettings {
     std::chrono::seconds startTimeout{60};
     /// Longest time one call may take; an office that does not answer by then is stopped.
     std::chrono::milliseconds callTimeout{std::chrono::minutes(10)};
+    /// Once the run is stopping (see ImpressServer::watchForStop), a call that has not returned
+    /// this long after the stop request is abandoned and its office stopped.
+    std::chrono::milliseconds stopGrace{std::chrono::seconds(10)};
+    /// Where the server says why it does not use the user's office; standard error when empty.
+    std::function<void(const std::string&)> notice;
+
+    void tell(const std::string& text) const;
 };
 
 /// Defaults, overridden by PICTAVO_SOFFICE (the program), PICTAVO_OFFICE_PIPE (the user's pipe;
@@ -45,7 +53,13 @@ public:
     /// private profile and connects to it. It ends when this process ends.
     automation::ObjectPtr create() override;
 
+    void watchForStop(const MessagePump& pump) override;
+    void unwatchStop(const MessagePump& pump) override;
+
     const OfficeSettings& settings() const { return settings_; }
+    /// The pipe our office listens on: settings().ownPipe, or another name when a socket that is
+    /// not ours to use was found there.
+    std::string ownPipe() const;
     /// Process id of the office this server started last, or -1.
     int lastStartedProcess() const;
     /// The profile folder of the offices this server starts; empty before the first start.

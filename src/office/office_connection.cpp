@@ -1,6 +1,7 @@
 #include "office/office_uno.h"
 
 #include "common/translate.h"
+#include "office/pipe_socket.h"
 
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/bridge/BridgeFactory.hpp>
@@ -19,8 +20,13 @@
 #include <cppuhelper/implbase1.hxx>
 #include <osl/file.hxx>
 #include <rtl/bootstrap.hxx>
+#include <rtl/textcvt.h>
+#include <rtl/textenc.h>
 
+#include <algorithm>
+#include <cctype>
 #include <condition_variable>
+#include <cstring>
 #include <csignal>
 #include <map>
 #include <optional>
@@ -52,7 +58,36 @@ std::string caughtUnoErrorText(const css::uno::Exception& e) {
     }
 }
 
+namespace {
+bool isUtf8(const std::string& text) {
+    rtl_uString* converted = nullptr;
+    const bool ok = rtl_convertStringToUString(&converted, text.data(), static_cast<sal_Int32>(text.size()),
+                                               RTL_TEXTENCODING_UTF8,
+                                               RTL_TEXTTOUNICODE_FLAGS_UNDEFINED_ERROR |
+                                                   RTL_TEXTTOUNICODE_FLAGS_MBUNDEFINED_ERROR |
+                                                   RTL_TEXTTOUNICODE_FLAGS_INVALID_ERROR);
+    if (converted) rtl_uString_release(converted);
+    return ok;
+}
+}  // namespace
+
 OUString fileUrl(const std::string& path) {
+    if (!path.empty() && path.front() == '/' && !isUtf8(path)) {
+        // Made Unicode, the bytes that form no character would be lost; the office reads a file
+        // URL's escapes back as the very bytes of the name.
+        static const char hex[] = "0123456789ABCDEF";
+        std::string url = "file://";
+        for (const unsigned char ch : path) {
+            if (std::isalnum(ch) || std::strchr("/-._~", ch)) {
+                url += static_cast<char>(ch);
+            } else {
+                url += '%';
+                url += hex[ch >> 4];
+                url += hex[ch & 15];
+            }
+        }
+        return OUString::createFromAscii(url.c_str());
+    }
     OUString url;
     if (osl::FileBase::getFileURLFromSystemPath(toOU(path), url) != osl::FileBase::E_None)
         throw AutomationError(common::fillText(common::Tr("The path %s cannot be given to the office"), {path}));
@@ -104,16 +139,32 @@ private:
 }  // namespace
 
 struct OfficeConnection::Watchdog {
+    using Clock = std::chrono::steady_clock;
+    /// How often a pending call looks for a stop request.
+    static constexpr std::chrono::milliseconds StopPoll{200};
+
     std::mutex mutex;
     std::condition_variable wake;
     int depth = 0;
-    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::optional<Clock::time_point> deadline;
+    Clock::time_point callStart;
+    std::shared_ptr<const StopWatch> stopWatch;
+    std::chrono::milliseconds stopGrace{0};
+    /// When the stop request was first seen.
+    std::optional<Clock::time_point> stoppedAt;
     bool stop = false;
     bool fired = false;
+    bool firedAtStop = false;
     int pid = -1;
     Reference<css::lang::XComponent> bridge;
     std::shared_ptr<std::atomic<bool>> lost;
     std::thread thread;
+
+    /// The pending call's own limit, or the end of its grace after a stop request when sooner.
+    Clock::time_point effectiveDeadline() const {
+        if (!stoppedAt) return *deadline;
+        return std::min(*deadline, std::max(*stoppedAt, callStart) + stopGrace);
+    }
 
     void run() {
         std::unique_lock lock(mutex);
@@ -122,9 +173,22 @@ struct OfficeConnection::Watchdog {
                 wake.wait(lock, [&] { return stop || deadline; });
                 continue;
             }
-            auto until = *deadline;
-            if (wake.wait_until(lock, until, [&] { return stop || !deadline || *deadline != until; })) continue;
+            const auto call = *deadline;
+            const auto until = effectiveDeadline();
+            const bool watching = stopWatch && !stoppedAt;
+            const auto next = watching ? std::min(until, Clock::now() + StopPoll) : until;
+            if (wake.wait_until(lock, next, [&] { return stop || !deadline || *deadline != call; })) continue;
+            if (watching && next < until) {
+                // Asked without our lock: the pump may take a lock of its own.
+                auto watch = stopWatch;
+                lock.unlock();
+                const bool stopping = watch->stopping();
+                lock.lock();
+                if (stopping && !stoppedAt) stoppedAt = Clock::now();
+                continue;
+            }
             fired = true;
+            firedAtStop = until < call;
             deadline.reset();
             *lost = true;
             if (pid > 0) ::kill(-pid, SIGKILL);
@@ -164,8 +228,12 @@ std::shared_ptr<OfficeConnection> OfficeConnection::existing(const std::string& 
 }
 
 std::shared_ptr<OfficeConnection> OfficeConnection::tryConnect(const Reference<css::uno::XComponentContext>& local,
-                                                               const std::string& pipeName) {
+                                                               const std::string& pipeName,
+                                                               const std::vector<int>& offices) {
     if (auto c = existing(pipeName)) return c;
+    const PipeSocketCheck check = checkPipeSocket(pipeName, offices);
+    if (check.state == PipeSocketCheck::State::Refused) throw PipeRefused(check.reason);
+    if (check.state != PipeSocketCheck::State::Usable) return nullptr;
     auto& live = liveConnections();
     auto c = connectNew(local, pipeName);
     if (c) {
@@ -225,12 +293,32 @@ bool OfficeConnection::timedOut() const {
     return watchdog_->fired;
 }
 
+std::string OfficeConnection::whyStopped() const {
+    bool fired = false, atStop = false;
+    {
+        std::lock_guard lock(watchdog_->mutex);
+        fired = watchdog_->fired;
+        atStop = watchdog_->firedAtStop;
+    }
+    auto seconds = [](std::chrono::milliseconds span) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(span).count());
+    };
+    if (atStop)
+        return common::fillText(common::Tr("The run was stopped and the office did not answer within %d s; it was stopped"),
+                                {seconds(stopGrace)});
+    if (fired) return common::fillText(common::Tr("The office did not answer within %d s and was stopped"), {seconds(callLimit)});
+    return {};
+}
+
 OfficeConnection::CallGuard::CallGuard(OfficeConnection& c) : c_(c) {
     auto& w = *c_.watchdog_;
     std::lock_guard lock(w.mutex);
     if (w.depth++ == 0) {
         if (!w.thread.joinable()) w.thread = std::thread([&w] { w.run(); });
-        w.deadline = std::chrono::steady_clock::now() + c_.callLimit;
+        w.callStart = std::chrono::steady_clock::now();
+        w.deadline = w.callStart + c_.callLimit;
+        w.stopWatch = c_.stopWatch;
+        w.stopGrace = c_.stopGrace;
         w.wake.notify_one();
     }
 }
@@ -335,14 +423,11 @@ void rethrowAsAutomationError(Session& session) {
             if (c.timedOut()) c.process->end(std::chrono::seconds(5));
             else c.process->hasEnded();
         }
-        std::string text = common::Tr("The office stopped responding");
-        if (c.timedOut())
-            text = common::fillText(
-                common::Tr("The office did not answer within %d s and was stopped"),
-                {std::to_string(std::chrono::duration_cast<std::chrono::seconds>(c.callLimit).count())});
-        else if (c.process && c.process->hasEnded())
+        std::string text = c.whyStopped();
+        if (!text.empty()) return text;
+        text = common::Tr("The office stopped responding");
+        if (c.process && c.process->hasEnded())
             text = common::fillText(common::Tr("The office ended unexpectedly (%s)"), {c.process->endText()});
-        if (c.timedOut()) return text;
         if (!detail.isEmpty()) text += ": " + toStd(detail);
         return text;
     };

@@ -2,6 +2,7 @@
 
 // Shared by the UNO half of the office target only; never included from outside src/office.
 
+#include "common/ui_host.h"
 #include "engine/automation.h"
 #include "office/office_process.h"
 
@@ -16,10 +17,12 @@
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <rtl/ustring.hxx>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,13 +48,44 @@ css::uno::Sequence<css::beans::PropertyValue> properties(std::initializer_list<c
 /// The process-local UNO runtime: types and the services needed to talk to an office.
 Reference<css::uno::XComponentContext> bootstrapLocalUno();
 
+/// The pumps of the drivers that use a server's offices; the run is ending once one says so.
+class StopWatch {
+public:
+    void add(const MessagePump& pump) {
+        std::lock_guard lock(mutex_);
+        pumps_.push_back(&pump);
+    }
+    /// Once it returns, pump is never asked again.
+    void remove(const MessagePump& pump) {
+        std::lock_guard lock(mutex_);
+        if (auto it = std::find(pumps_.begin(), pumps_.end(), &pump); it != pumps_.end()) pumps_.erase(it);
+    }
+    bool stopping() const {
+        std::lock_guard lock(mutex_);
+        return std::any_of(pumps_.begin(), pumps_.end(), [](const MessagePump* p) { return p->shuttingDown(); });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<const MessagePump*> pumps_;
+};
+
+/// A pipe whose socket is not to be used: another user's, writable by others, or served by a
+/// process other than the office expected. Nothing was sent there.
+class PipeRefused : public automation::AutomationError {
+public:
+    using automation::AutomationError::AutomationError;
+};
+
 /// One URP bridge to one office, and the office process when we started it.
 class OfficeConnection {
 public:
     /// The live connection of this process to the office on the pipe, else a new one after a
-    /// single attempt; empty when nothing answers.
+    /// single attempt; empty when nothing answers. A new connection is made only to a socket that
+    /// checkPipeSocket accepts (with offices, see there); raises PipeRefused otherwise.
     static std::shared_ptr<OfficeConnection> tryConnect(const Reference<css::uno::XComponentContext>& local,
-                                                        const std::string& pipeName);
+                                                        const std::string& pipeName,
+                                                        const std::vector<int>& offices = {});
     /// The live connection of this process to the office on the pipe, if there is one.
     static std::shared_ptr<OfficeConnection> existing(const std::string& pipeName);
     ~OfficeConnection();
@@ -64,6 +98,10 @@ public:
     void adopt(std::unique_ptr<OfficeProcess> p);
     /// Longest time one call may take before the office counts as hung.
     std::chrono::milliseconds callLimit{std::chrono::minutes(10)};
+    /// Says when the run is ending; a call then gets stopGrace more (from the stop, or from its
+    /// start when it starts later) before the office counts as hung. None: only callLimit holds.
+    std::shared_ptr<const StopWatch> stopWatch;
+    std::chrono::milliseconds stopGrace{std::chrono::seconds(10)};
 
     /// Bounds the calls made while it lives: an office that does not answer within callLimit
     /// is stopped (our process is killed, the bridge dropped), so the call fails instead of
@@ -79,6 +117,9 @@ public:
         OfficeConnection& c_;
     };
     bool timedOut() const;
+    /// Why we stopped the office (a call outlasted its limit, or the grace after a stop request);
+    /// empty when we did not.
+    std::string whyStopped() const;
     /// Where a still-running process of ours goes when the connection is dropped, to be reaped later.
     std::shared_ptr<std::vector<std::unique_ptr<OfficeProcess>>> orphans;
 
@@ -137,8 +178,11 @@ struct Session {
 /// Runs f, turning every UNO failure into AutomationError; a dead office is noted in the session.
 template <class F>
 auto guarded(Session& session, F&& f) -> decltype(f()) {
-    if (session.connection->lost())
-        throw automation::AutomationError("The office is no longer running");
+    if (session.connection->lost()) {
+        // Later calls say why, too: the conversion reports the last failure it met.
+        const std::string why = session.connection->whyStopped();
+        throw automation::AutomationError(why.empty() ? std::string("The office is no longer running") : why);
+    }
     OfficeConnection::CallGuard bounded(*session.connection);
     try {
         return f();

@@ -1,6 +1,7 @@
 // A spreadsheet written as an HTML table by the office the user keeps running, so the text
 // converter needs no office start of its own.
 
+#include "common/translate.h"
 #include "office/impress_server.h"
 #include "office/office_uno.h"
 
@@ -9,7 +10,14 @@
 namespace pictavo::office {
 
 bool convertToHtmlInUsersOffice(const OfficeSettings& settings, const std::string& source, const std::string& html) {
-    auto connection = OfficeConnection::tryConnect(bootstrapLocalUno(), settings.userPipe);
+    std::shared_ptr<OfficeConnection> connection;
+    try {
+        connection = OfficeConnection::tryConnect(bootstrapLocalUno(), settings.userPipe);
+    } catch (const PipeRefused& e) {
+        // Not the user's office: the caller converts without it, and the user learns why.
+        settings.tell(common::fillText(common::Tr("The office on pipe %s is not used: %s"), {settings.userPipe, e.what()}));
+        return false;
+    }
     if (!connection) return false;
     Session session;
     session.connection = std::move(connection);

@@ -211,6 +211,19 @@ TEST_F(ConversionDriverTest, BracketNameIsConvertedThroughAPrivateCopyThatIsRemo
     EXPECT_TRUE(fs::exists(source));
 }
 
+TEST_F(ConversionDriverTest, APathThatIsNotUtf8IsConvertedThroughACopyTheProgramCanNameAndReportedAsItself) {
+    // Bytes of Latin-1 and a cut-off UTF-8 character, in the folder and the name; valid characters stay.
+    const std::string source = doc("in \xe9/d\xe9" "ck \xc3 \xc3\xa9 [1].ppt");
+    ASSERT_TRUE(convert(source, out + "deck.jpg")) << error;
+    ASSERT_EQ(files.workFolders.size(), 1u);
+    const std::string copy = files.workFolders[0] + "d_ck _ \xc3\xa9 (1).ppt";
+    EXPECT_EQ(driver().lastBracketCopy(), copy);
+    EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + copy + ","), 1);
+    EXPECT_EQ(readFile(out + "deck/deck.log"), "12:34:56        successfully convert " + source + " to " + out + "deck.jpg");
+    EXPECT_FALSE(fs::exists(files.workFolders[0]));
+    EXPECT_TRUE(fs::exists(source));
+}
+
 TEST_F(ConversionDriverTest, FoldersNamedWithBracketsKeepTheirNames) {
     std::string source = doc("[2024] talks/deck[1].ppt");
     std::string target = dir.folder("out/[final]");

@@ -2,6 +2,7 @@
 // offices of its own, so they stay few.
 
 #include "office_test_support.h"
+#include "office/pipe_socket.h"
 #include "engine/automation_host.h"
 #include "engine/conversion_driver.h"
 #include "support/fake_image_output.h"
@@ -22,6 +23,9 @@
 #include <filesystem>
 #include <optional>
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <thread>
@@ -110,38 +114,51 @@ std::vector<int> officesOfProfile(const std::string& profile) {
     return found;
 }
 
-TEST(OfficeLifecycle, AKilledProgramLeavesNoOfficeOfItsProfileAndTheNextRunConverts) {
-    PICTAVO_REQUIRE_FIXTURES();
-    TempDir dir;
-    const std::string profiles = dir.folder("profiles");
-    const std::string pipe = "pictavo-test-killed-" + std::to_string(getpid());
-    dir.folder("state");
-    dir.folder("out/long");
-    const std::string temp = dir.folder("tmp");
-    // Everything the child needs is made before the fork: after it, a threaded process may only
-    // call what is safe there.
+/// Starts the real executable with its state folder, office profiles, pipe and temporary folder
+/// under dir, with arguments after the program name. Everything the child needs is made before the
+/// fork: after it, a threaded process may only call what is safe there.
+pid_t startProgram(const TempDir& dir, const std::vector<std::string>& arguments) {
+    std::filesystem::create_directories(dir.path() + "tmp");
     std::vector<std::string> environment = {"PICTAVO_HOME=" + dir.path() + "state",
-                                            "PICTAVO_OFFICE_PROFILE=" + profiles, "PICTAVO_OFFICE_PIPE=" + pipe,
-                                            "TMPDIR=" + temp};
+                                            "PICTAVO_OFFICE_PROFILE=" + dir.path() + "profiles",
+                                            "PICTAVO_OFFICE_PIPE=pictavo-test-run-" + std::to_string(getpid()),
+                                            "TMPDIR=" + dir.path() + "tmp"};
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         if (!entry.starts_with("PICTAVO_HOME=") && !entry.starts_with("PICTAVO_OFFICE_") && !entry.starts_with("TMPDIR="))
             environment.push_back(entry);
     }
     const std::string program = runtimeBinary("pictavo");
+    std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+/// Waits, boundedly, until the file exists; false if it never did.
+bool appears(const std::string& file, std::chrono::seconds limit) {
+    for (auto deadline = std::chrono::steady_clock::now() + limit;
+         !std::filesystem::exists(file) && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return std::filesystem::exists(file);
+}
+
+TEST(OfficeLifecycle, AKilledProgramLeavesNoOfficeOfItsProfileAndTheNextRunConverts) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    const std::string profiles = dir.folder("profiles");
+    dir.folder("state");
+    dir.folder("out/long");
+    const std::string temp = dir.folder("tmp");
     auto run = [&](const std::string& deck, const std::string& destination, const std::string& format = "/f:19") {
-        const std::vector<std::string> arguments = {program, format, "/d:" + destination, deck};
-        std::vector<char*> argv, envp;
-        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            ::execve(program.c_str(), argv.data(), envp.data());
-            ::_exit(127);
-        }
-        return child;
+        return startProgram(dir, {format, "/d:" + destination, deck});
     };
 
     // Killed in the middle of a long export to JPG: the first of its 48 pictures shows it under
@@ -177,6 +194,31 @@ TEST(OfficeLifecycle, AKilledProgramLeavesNoOfficeOfItsProfileAndTheNextRunConve
     EXPECT_EQ(waitExit(run(fixturesDir() + "poi-sampleshow.ppt", dir.path() + "out/next"), std::chrono::minutes(4)), 0);
     EXPECT_EQ(slidePictures(dir.path() + "out/next/poi-sampleshow").size(), 2u);
     EXPECT_THAT(officesOfProfile(profiles), ::testing::IsEmpty()) << "a run that ends quits the office it started";
+}
+
+TEST(OfficeLifecycle, SigtermEndsARunWhoseOfficeHangsSoonAndSavesItsLogs) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    const std::string profiles = dir.folder("profiles");
+    dir.folder("state");
+    dir.folder("out");
+    const pid_t run = startProgram(dir, {"/f:19", "/d:" + dir.path() + "out", fixturesDir() + "poi-2411-performance-up.pptx"});
+    ASSERT_TRUE(appears(dir.path() + "out/poi-2411-performance-up/Slide1.bmp", std::chrono::seconds(240)))
+        << "the export never started";
+    const auto offices = officesOfProfile(profiles);
+    ASSERT_FALSE(offices.empty());
+    // The office hangs in the middle of its export; then the service manager asks the run to end.
+    stopGroup(::getpgid(offices.front()));
+    ASSERT_EQ(::kill(run, SIGTERM), 0);
+    // Well within the 10-minute call limit and a service manager's patience.
+    EXPECT_EQ(waitExit(run, std::chrono::seconds(60)), 2) << "one file failed, and the run was interrupted";
+    const std::string errors = readFile(dir.path() + "state/error.log");
+    EXPECT_THAT(errors, HasSubstr("The run was stopped and the office did not answer within 10 s; it was stopped"));
+    EXPECT_THAT(errors, HasSubstr("the run was interrupted"));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!officesOfProfile(profiles).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_THAT(officesOfProfile(profiles), ::testing::IsEmpty()) << "the hung office was left running";
 }
 
 TEST(OfficeLifecycle, AKilledOfficeFailsItsCallsAndTheNextStartConvertsAgain) {
@@ -308,6 +350,80 @@ TEST(OfficeLifecycle, AnOfficeThatStopsAnsweringIsStoppedAndReplaced) {
     office::ImpressServer fresh(privateOfficeSettings(dir.path()));
     app = fresh.create();
     EXPECT_FALSE(app->get("Version").toText().empty());
+    app->call("Quit");
+}
+
+TEST(OfficeLifecycle, AStopRequestAbandonsAHungCallAfterTheGraceNotTheCallLimit) {
+    TempDir dir;
+    auto settings = privateOfficeSettings(dir.path());
+    settings.stopGrace = std::chrono::seconds(1);
+    // Unbounded in effect: the test would wait for it only if the stop request were ignored.
+    settings.callTimeout = std::chrono::seconds(60);
+    office::ImpressServer server(settings);
+    FakeMessagePump pump;
+    server.watchForStop(pump);
+    ObjectPtr app = server.create();
+    const int pid = server.lastStartedProcess();
+    EXPECT_FALSE(app->get("Version").toText().empty()) << "no stop, no hurry";
+    stopGroup(pid);  // hung: alive, but never answers
+    pump.shutdown = true;
+    EXPECT_THAT([&] { app->get("Version"); },
+                ThrowsMessage<AutomationError>(HasSubstr("The run was stopped and the office did not answer within 1 s")));
+    EXPECT_TRUE(reaped(pid));
+    server.unwatchStop(pump);
+}
+
+/// A process of ours that listens on the socket of pipe and never answers, as one planted there
+/// would; it ends with the scope.
+class PlantedListener {
+public:
+    explicit PlantedListener(const std::string& pipe) : path_(office::pipeSocketPath(pipe)) {
+        ::unlink(path_.c_str());
+        int ends[2];
+        if (::pipe(ends) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) ::_exit(1);
+            [[maybe_unused]] auto n = ::write(ends[1], "x", 1);
+            for (;;) ::pause();
+        }
+        ::close(ends[1]);
+        char c;
+        listening_ = ::read(ends[0], &c, 1) == 1;
+        ::close(ends[0]);
+    }
+    ~PlantedListener() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        ::unlink(path_.c_str());
+    }
+    bool listening() const { return listening_; }
+
+private:
+    std::string path_;
+    pid_t pid_ = -1;
+    bool listening_ = false;
+};
+
+TEST(OfficeLifecycle, OurOfficeTakesAnotherPipeWhenSomeoneListensOnItsOwn) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    const auto settings = privateOfficeSettings(dir.path());
+    // Planted for the pipe our office is about to take; it accepts and never answers.
+    PlantedListener planted(settings.ownPipe);
+    ASSERT_TRUE(planted.listening());
+    office::ImpressServer server(settings);
+    ObjectPtr app = server.create();
+    EXPECT_NE(server.ownPipe(), settings.ownPipe);
+    EXPECT_THAT(server.ownPipe(), ::testing::StartsWith(settings.ownPipe + "."));
+    auto deck = openDeck(app, fixturesDir() + "poi-sampleshow.ppt", true);
+    saveAs(deck, dir.path() + "out.bmp");
+    deck->call("Close");
+    EXPECT_EQ(slidePictures(dir.path() + "out").size(), 2u);
     app->call("Quit");
 }
 

@@ -502,6 +502,37 @@ TEST(Office, AConversionThatFailsAfterItsFirstPictureLeavesNoneOfItsPictures) {
     engine.ReleaseHost();
 }
 
+TEST(Office, ADeckWhoseNameIsNotUtf8ConvertsThroughTheEngineUnderItsRealName) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    automation::ServerRegistry registry;
+    registry.add(engine::PresentationProgId, std::make_shared<office::ImpressServer>(attachingSettings()));
+    FakeMessagePump pump;
+    FakeUserPrompt prompt;
+    FakeImageOutput images;
+    engine::DriverParts parts;
+    parts.images = &images;
+    engine::ConversionDriver engine(registry, pump, prompt, parts);
+
+    // Latin-1 names, as an old archive or a share of another system brings them, in the folders too.
+    const std::string in = dir.folder("in \xe9t\xe9");
+    const std::string deck = in + "r\xe9sum\xe9 \xff.ppt";
+    std::filesystem::copy_file(fixturesDir() + "poi-sampleshow.ppt", deck);
+    const std::string out = dir.folder("out \xe9");
+    std::string error;
+    ASSERT_TRUE(engine.ConvertDocument(deck, out + "r\xe9sum\xe9 \xff.bmp", "19", "", error)) << error;
+    const std::string pictures = out + "r\xe9sum\xe9 \xff/";
+    EXPECT_EQ(slidePictures(pictures).size(), 2u);
+    EXPECT_THAT(readFile(pictures + "r\xe9sum\xe9 \xff.log"),
+                HasSubstr("successfully convert " + deck + " to " + out + "r\xe9sum\xe9 \xff.bmp"))
+        << "the result names the file itself, not the copy the office was given";
+    EXPECT_FALSE(engine.lastBracketCopy().empty());
+    EXPECT_FALSE(std::filesystem::exists(engine.lastBracketCopy()));
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(in)) beside.push_back(entry.path().string());
+    EXPECT_THAT(beside, ::testing::ElementsAre(deck));
+}
+
 TEST(Office, PluginSaveThroughTheEngineRunsBothProceduresAndSavesOnlyTheirChange) {
     PICTAVO_REQUIRE_FIXTURES();
     TempDir dir;

@@ -2,6 +2,7 @@
 
 #include "common/ui_host.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@ public:
     bool shuttingDown() const override { return shutdown; }
 
     int processed = 0;
-    bool shutdown = false;
+    /// Atomic: an office server asks it from a thread of its own.
+    std::atomic<bool> shutdown{false};
     std::function<void()> onProcess;
 };
 
