@@ -24,6 +24,7 @@ RunCore::RunCore(RunParts& parts, MessagePump& pump)
           {},
           parts.converterFactory,
           {}} {
+    log.obeyStopRequests(pump);
     log.LoadDayLog();
 }
 
