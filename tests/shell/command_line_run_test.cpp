@@ -194,6 +194,10 @@ TEST_F(CommandLineRun, SourceNamesWithParenthesesBracketsSemicolonsAndLineBreaks
             EXPECT_EQ(engine.calls[0].destination, work.path() + "talks/" + stem + ".jpg");
         }
     }
+    // The name's line break is shown, not made: each log line stays one line.
+    const std::string day = readFile(state.path() + "13.log");
+    EXPECT_EQ(day.find("line\nbreak"), std::string::npos) << day;
+    EXPECT_NE(day.find("successfully convert " + work.path() + "talks/line\\nbreak.pptx"), std::string::npos) << day;
 }
 
 TEST_F(CommandLineRun, ExcludeWordsFromFilesWithByteOrderMarks) {

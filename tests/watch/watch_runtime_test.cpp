@@ -139,18 +139,38 @@ TEST_F(WatchRuntimeTest, LockFilesAndExcludedPathsAreSkipped) {
 }
 
 TEST_F(WatchRuntimeTest, FilesAreConvertedInReportOrderIntoTheirSubFolderAndLoggedEachAtOnce) {
+    options.flags.deleteSourceAfterConversion = true;
     addRow(in.path(), "*.ppt", "", true);
     runtime.StartWatch();
     // Not in name order: the order of the reports counts.
-    for (const char* name : {"c.ppt", "a.ppt", "sub/b.ppt"}) in.file(name, "");
-    ASSERT_TRUE(runUntil([&] { return engine.calls.size() == 3; }));
-    EXPECT_THAT(sources(), ElementsAre(in.path() + "c.ppt", in.path() + "a.ppt", in.path() + "sub/b.ppt"));
+    for (const char* name : {"c.ppt", "fail.ppt", "a.ppt", "sub/b.ppt"}) in.file(name, "");
+    ASSERT_TRUE(runUntil([&] { return engine.calls.size() == 4; }));
+    EXPECT_THAT(sources(), ElementsAre(in.path() + "c.ppt", in.path() + "fail.ppt", in.path() + "a.ppt",
+                                       in.path() + "sub/b.ppt"));
     // The watched folder is the root: a file of a sub-folder keeps it below the destination.
-    EXPECT_EQ(engine.calls[2].destination, out.path() + "sub/b.jpg");
+    EXPECT_EQ(engine.calls[3].destination, out.path() + "sub/b.jpg");
     // Saved after the file, not only at shutdown.
     EXPECT_NE(test::readFile(log.DayLogPath()).find("successfully convert " + in.path() + "sub/b.ppt to " +
                                                     out.path() + "sub/b.jpg\r\n"),
               std::string::npos);
+    // Only the sources that converted are deleted.
+    EXPECT_FALSE(std::filesystem::exists(in.path() + "a.ppt"));
+    EXPECT_TRUE(std::filesystem::exists(in.path() + "fail.ppt"));
+}
+
+TEST_F(WatchRuntimeTest, ANameWithLineBreaksAndEscapesConvertsButShowsEscapedInTheLogAndStatus) {
+    addRow(in.path(), "*.ppt");
+    runtime.StartWatch();
+    const std::string deck = in.path() + "a\n09:05:07        successfully convert \x1b[2Jforged.ppt";
+    std::string shownWhileConverting;
+    engine.during = [&] { shownWhileConverting = list[0].displayColumns().back(); };
+    test::writeFile(deck, "");
+    ASSERT_TRUE(runUntil([&] { return converted(deck); }));
+    EXPECT_EQ(shownWhileConverting, "converting " + in.path() + "a\\n09:05:07        successfully convert \\x1b[2Jforged.ppt");
+    const std::string day = test::readFile(log.DayLogPath());
+    EXPECT_EQ(day.find("\n09:05:07"), std::string::npos) << day;
+    EXPECT_EQ(day.find('\x1b'), std::string::npos) << day;
+    EXPECT_NE(day.find("successfully convert " + in.path() + "a\\n09:05:07"), std::string::npos) << day;
 }
 
 TEST_F(WatchRuntimeTest, StartTwiceMakesOneMonitorAndStopTakesOnlySelectedCheckedRunningRows) {
