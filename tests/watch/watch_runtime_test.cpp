@@ -2,6 +2,7 @@
 #include "watch/watcher_ini.h"
 
 #include "common/file_in_use.h"
+#include "common/unique_fd.h"
 #include "shell/event_loop.h"
 #include "support/fake_watch_tray.h"
 #include "jobs/pooled_job.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <spawn.h>
@@ -54,6 +56,10 @@ protected:
                 return condition();
             },
             20s);
+    }
+    static void setModified(const std::string& path, std::chrono::hours fromNow) {
+        const auto when = std::filesystem::file_time_type::clock::now() + fromNow;
+        std::filesystem::last_write_time(path, when);
     }
     bool converted(const std::string& path) {
         for (const auto& call : engine.calls)
@@ -125,6 +131,51 @@ TEST_F(WatchRuntimeTest, RenameConvertsTheNewNameAndDeleteOrOverwriteNothing) {
     test::writeFile(in.path() + "end.ppt", "");
     ASSERT_TRUE(runUntil([&] { return converted(in.path() + "end.ppt"); }));
     EXPECT_THAT(sources(), ElementsAre(in.path() + "x.ppt", in.path() + "end.ppt"));
+}
+
+TEST_F(WatchRuntimeTest, ADeckWrittenOverInPlaceIsConvertedAgainOncePerWrite) {
+    // Converted by an earlier run: its pictures are newer than the deck.
+    const std::string earlier = in.file("earlier.ppt", "v1");
+    setModified(earlier, std::chrono::hours(-2));
+    out.file("earlier/Slide1.jpg", "");
+    setModified(out.path() + "earlier/Slide1.jpg", std::chrono::hours(-1));
+    addRow(in.path());
+    runtime.StartWatch();
+    const std::string deck = in.path() + "deck.ppt";
+    test::writeFile(deck, "v1");
+    ASSERT_TRUE(runUntil([&] { return converted(deck); }));
+
+    test::writeFile(deck, "version 2");  // as "cp new.ppt deck.ppt" does: one write, then closed
+    test::writeFile(earlier, "version 2");
+    // Opened for writing and closed unchanged, as the office does to lock a deck: no new content.
+    { UniqueFd locker(::open(deck.c_str(), O_RDWR | O_CLOEXEC)); }
+    test::writeFile(in.path() + "end.ppt", "");
+    ASSERT_TRUE(runUntil([&] { return converted(in.path() + "end.ppt"); }));
+    EXPECT_THAT(sources(), ElementsAre(deck, deck, earlier, in.path() + "end.ppt"));
+    EXPECT_THAT(sourceSizes(), ElementsAre(2, 9, 9, 0));
+}
+
+TEST_F(WatchRuntimeTest, AWatchedFolderDeletedAndMadeAgainIsWatchedAgainWithWhatArrivedMeanwhile) {
+    const std::string hot = in.folder("hot");
+    addRow(hot);
+    runtime.StartWatch();
+    test::writeFile(hot + "before.ppt", "");
+    ASSERT_TRUE(runUntil([&] { return converted(hot + "before.ppt"); }));
+
+    std::filesystem::remove_all(hot);
+    ASSERT_TRUE(runUntil([&] { return !log.ErrorList().empty(); }));
+    // Made again elsewhere with a deck inside, then moved into place: the deck arrived while the
+    // watch could not see it. The wait is shorter than the retry interval: the parent tells.
+    TempDir staging;
+    staging.file("hot/meanwhile.ppt", "");
+    std::filesystem::rename(staging.path() + "hot", hot);
+    ASSERT_TRUE(runUntil([&] { return converted(hot + "meanwhile.ppt"); }));
+    test::writeFile(hot + "after.ppt", "");
+    ASSERT_TRUE(runUntil([&] { return converted(hot + "after.ppt"); }));
+    EXPECT_THAT(sources(), ElementsAre(hot + "before.ppt", hot + "meanwhile.ppt", hot + "after.ppt"));
+    ASSERT_EQ(log.ErrorList().size(), 1u);
+    EXPECT_THAT(log.ErrorList()[0], ::testing::HasSubstr("Can not watch the folder " + hot));
+    EXPECT_EQ(list[0].status, "watching");
 }
 
 TEST_F(WatchRuntimeTest, LockFilesAndExcludedPathsAreSkipped) {
