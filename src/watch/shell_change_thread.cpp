@@ -221,6 +221,7 @@ struct TShellChangeThread::Core {
     }
 
     bool openWatch(const std::shared_ptr<Core>& self) {
+        const bool wasThere = isFolder(folder);
         auto fresh = std::make_shared<Session>();
         fresh->folder = folder;
         bool ok = false;
@@ -254,9 +255,10 @@ struct TShellChangeThread::Core {
             session = ok ? fresh : nullptr;
             parent = parentWatch;
             if (retry)
-                // It may have come between the attempt and the parent's watch.
-                retryAt = InotifyTree::Clock::now() + (parentWatch && exists(folder) ? std::chrono::milliseconds(0)
-                                                                                     : retryInterval);
+                // It may have come between the attempt and the parent's watch; one that was there
+                // and could not be watched waits for the timer.
+                retryAt = InotifyTree::Clock::now() +
+                          (parentWatch && !wasThere && isFolder(folder) ? std::chrono::milliseconds(0) : retryInterval);
             else
                 retryAt.reset();
         }
@@ -272,9 +274,9 @@ struct TShellChangeThread::Core {
         return ok;
     }
 
-    static bool exists(const std::string& path) {
+    static bool isFolder(const std::string& path) {
         struct stat st {};
-        return ::stat(path.c_str(), &st) == 0;
+        return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
 
     bool step(const std::shared_ptr<Core>& self, std::chrono::milliseconds maxWait) {
