@@ -45,7 +45,9 @@ std::string Tr(std::string_view msgid) {
     return std::string(msgid);
 }
 
-std::string fillText(std::string_view format, std::initializer_list<std::string> values) {
+namespace {
+
+std::string fill(std::string_view format, std::initializer_list<std::string> values, bool printable) {
     std::string out;
     auto next = values.begin();
     for (size_t i = 0; i < format.size(); ++i) {
@@ -58,7 +60,7 @@ std::string fillText(std::string_view format, std::initializer_list<std::string>
                 continue;
             }
             if (kind == 's' || kind == 'd') {
-                if (next != values.end()) out += printableText(*next++);
+                if (next != values.end()) out += printable ? printableText(*next++) : *next++;
                 ++i;
                 continue;
             }
@@ -66,6 +68,16 @@ std::string fillText(std::string_view format, std::initializer_list<std::string>
         out += c;
     }
     return out;
+}
+
+}  // namespace
+
+std::string fillText(std::string_view format, std::initializer_list<std::string> values) {
+    return fill(format, values, true);
+}
+
+std::string fillTextVerbatim(std::string_view format, std::initializer_list<std::string> values) {
+    return fill(format, values, false);
 }
 
 namespace {

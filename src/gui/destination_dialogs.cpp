@@ -162,10 +162,8 @@ void SelectFolderDialog::fillFileTypes(const std::vector<std::string>& filters) 
 
 void SelectFolderDialog::retranslate() {
     RetranslateTree(this);
-    // The hint spans two lines: put in as it stands, not shown as a name would be.
-    std::string hint = common::Tr("Hint: %s");
-    if (size_t at = hint.find("%s"); at != std::string::npos) hint.replace(at, 2, common::Tr(ExcludeWordsHint));
-    hint_->setText(QString::fromStdString(hint));
+    hint_->setText(QString::fromStdString(
+        common::fillTextVerbatim(common::Tr("Hint: %s"), {common::Tr(ExcludeWordsHint)})));
     section_->retranslate();
 }
 
