@@ -12,6 +12,9 @@
 #include "watch/watch_runtime.h"
 #include "watch/watcher_ini.h"
 
+#include <cerrno>
+#include <system_error>
+
 namespace pictavo::shell {
 
 namespace {
@@ -39,7 +42,16 @@ void runWatchLoop(watch::WatchRuntime& runtime, EventLoop& loop, ShutdownSignals
 
 int runTrayOnlyProgram(RunParts& parts, EventLoop& loop) {
     ShutdownSignals signals(loop, ShutdownSignals::Hangup::Reload);
-    FileLock folderWatchLock = FileLock::acquire(parts.folderWatchLock, FileLock::Mode::Shared);
+    FileLock folderWatchLock;
+    try {
+        // Held exclusively only by another program that waits for every run to end; a stop
+        // request ends the wait for it, and the run, with nothing to save yet.
+        folderWatchLock = FileLock::acquire(parts.folderWatchLock, FileLock::Mode::Shared,
+                                            [&loop] { return loop.shuttingDown(); });
+    } catch (const std::system_error& e) {
+        if (e.code().value() == EINTR && loop.shuttingDown()) return 0;
+        throw;
+    }
 
     RunCore core(parts, loop);
     jobs::JobEnvironment& env = core.env;
