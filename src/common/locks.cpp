@@ -5,10 +5,12 @@
 #include "common/state_folders.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace pictavo {
@@ -31,6 +33,19 @@ FileLock FileLock::acquire(const std::string& path, Mode mode) {
     while (flock(fd.get(), operationOf(mode)) != 0) {
         if (errno == EINTR) continue;
         throw std::system_error(errno, std::generic_category(), "Cannot lock \"" + path + "\"");
+    }
+    return FileLock(std::move(fd));
+}
+
+FileLock FileLock::acquire(const std::string& path, Mode mode, const std::function<bool()>& giveUp) {
+    // Polled: a blocking flock is restarted after our own signal handlers and would outlast a stop.
+    constexpr std::chrono::milliseconds Poll{50};
+    UniqueFd fd = openLockFile(path);
+    while (flock(fd.get(), operationOf(mode) | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) throw std::system_error(errno, std::generic_category(), "Cannot lock \"" + path + "\"");
+        if (giveUp()) throw std::system_error(EINTR, std::generic_category(), "Cannot lock \"" + path + "\"");
+        std::this_thread::sleep_for(Poll);
     }
     return FileLock(std::move(fd));
 }

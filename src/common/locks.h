@@ -2,6 +2,7 @@
 
 #include "common/unique_fd.h"
 
+#include <functional>
 #include <string>
 
 namespace pictavo {
@@ -15,6 +16,9 @@ public:
     /// Waits without time limit until the lock is granted. Throws std::system_error when the lock
     /// file cannot be opened.
     static FileLock acquire(const std::string& path, Mode mode);
+    /// As acquire, but the wait ends when giveUp, asked between tries, says so: then it throws
+    /// std::system_error with EINTR. For waits a stop signal must be able to end.
+    static FileLock acquire(const std::string& path, Mode mode, const std::function<bool()>& giveUp);
     /// Takes the lock only when nobody holds it against this mode; an unheld lock when it is taken.
     static FileLock tryAcquire(const std::string& path, Mode mode);
 

@@ -45,7 +45,9 @@ std::string Tr(std::string_view msgid) {
     return std::string(msgid);
 }
 
-std::string fillText(std::string_view format, std::initializer_list<std::string> values) {
+namespace {
+
+std::string fill(std::string_view format, std::initializer_list<std::string> values, bool printable) {
     std::string out;
     auto next = values.begin();
     for (size_t i = 0; i < format.size(); ++i) {
@@ -58,12 +60,90 @@ std::string fillText(std::string_view format, std::initializer_list<std::string>
                 continue;
             }
             if (kind == 's' || kind == 'd') {
-                if (next != values.end()) out += *next++;
+                if (next != values.end()) out += printable ? printableText(*next++) : *next++;
                 ++i;
                 continue;
             }
         }
         out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string fillText(std::string_view format, std::initializer_list<std::string> values) {
+    return fill(format, values, true);
+}
+
+std::string fillTextVerbatim(std::string_view format, std::initializer_list<std::string> values) {
+    return fill(format, values, false);
+}
+
+namespace {
+
+/// The length of the valid UTF-8 sequence at the start of text; 0 when there is none.
+size_t utf8Length(std::string_view text) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // overlong
+        if (lead == 0xED) high = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return length;
+}
+
+}  // namespace
+
+std::string printableText(std::string_view text) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = utf8Length(text.substr(i));
+        // C1 controls (U+0080 to U+009F) act on terminals as the C0 ones do.
+        const bool c1 = length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (length > 1 && !c1) {
+            out.append(text, i, length);
+            i += length;
+            continue;
+        }
+        if (length == 1 && c >= 0x20 && c != 0x7F) {
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c1) {
+            const unsigned char code = static_cast<unsigned char>(text[i + 1]);
+            out += "\\u00";
+            out += Hex[code >> 4];
+            out += Hex[code & 15];
+            i += 2;
+            continue;
+        } else {
+            out += "\\x";
+            out += Hex[c >> 4];
+            out += Hex[c & 15];
+        }
+        ++i;
     }
     return out;
 }

@@ -18,9 +18,18 @@ namespace pictavo::common {
 /// first, then fill it in.
 std::string Tr(std::string_view msgid);
 
-/// Fills "%s" and "%d" in a message, in order, with the given texts; "%%" gives "%". A
-/// translation that asks for more values than given gets empty ones.
+/// Fills "%s" and "%d" in a message, in order, with the given texts shown printable (below); "%%"
+/// gives "%". A translation that asks for more values than given gets empty ones.
 std::string fillText(std::string_view format, std::initializer_list<std::string> values);
+
+/// fillText for values of our own that may span lines (a list of log lines, a hint): put in as
+/// they stand.
+std::string fillTextVerbatim(std::string_view format, std::initializer_list<std::string> values);
+
+/// The text as one printable line: control characters written as C escapes ("\n", "\t",
+/// "\x1b"), and bytes that are not UTF-8 as "\xNN". Names are only ever shown this way, so that
+/// a file name cannot break or forge a log line or a status text.
+std::string printableText(std::string_view text);
 
 /// Makes code the current interface language, with the catalog
 /// localeFolder/<code>/LC_MESSAGES/default.mo, or the one of the code without its region ("de" for

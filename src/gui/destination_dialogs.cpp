@@ -162,7 +162,8 @@ void SelectFolderDialog::fillFileTypes(const std::vector<std::string>& filters) 
 
 void SelectFolderDialog::retranslate() {
     RetranslateTree(this);
-    hint_->setText(QString::fromStdString(common::fillText(common::Tr("Hint: %s"), {common::Tr(ExcludeWordsHint)})));
+    hint_->setText(QString::fromStdString(
+        common::fillTextVerbatim(common::Tr("Hint: %s"), {common::Tr(ExcludeWordsHint)})));
     section_->retranslate();
 }
 

@@ -205,7 +205,9 @@ void RunConvertCommand(BatchRunner& runner, JobEnvironment& env) {
     } else {
         std::string all;
         for (const auto& e : errors) all += e + "\n";
-        env.prompt.showMessage(ProgramName, common::fillText(common::Tr("Can not Convert, error reason is \"%s\""), {all}),
+        // The lines were made printable when they were logged; the box shows one per line.
+        env.prompt.showMessage(ProgramName,
+                               common::fillTextVerbatim(common::Tr("Can not Convert, error reason is \"%s\""), {all}),
                                MessageIcon::None);
     }
 }

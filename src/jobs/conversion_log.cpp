@@ -5,7 +5,9 @@
 #include "common/text_file.h"
 #include "common/version.h"
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <exception>
 #include <sys/stat.h>
 #include <system_error>
@@ -19,6 +21,9 @@ namespace {
 constexpr const char* SaveLockName = ".logs.lock";
 /// Every log holds this one shared while it lives.
 constexpr const char* PresenceLockName = ".logs-users.lock";
+/// How long a save still waits for its turn once the program is ending: enough for another
+/// process's save, too short for a stopped or hung one to hold the shutdown.
+constexpr std::chrono::seconds StopGrace{2};
 
 /// The file's lines; none when it does not exist. Throws std::system_error for another failure,
 /// so that a file we could not read is never replaced by our lines alone.
@@ -45,10 +50,22 @@ ConversionLog::ConversionLog(std::string folder, const bool& createLogFile, cons
     dayPath_ = DayLogPath();
 }
 
+FileLock ConversionLog::lockFor(const char* name, FileLock::Mode mode) const {
+    if (!stopSource_) return FileLock::acquire(folder_ + name, mode);
+    std::optional<std::chrono::steady_clock::time_point> giveUpAt;
+    return FileLock::acquire(folder_ + name, mode, [&] {
+        if (!stopSource_->shuttingDown()) return false;
+        const auto now = std::chrono::steady_clock::now();
+        // One grace per run: the saves after a refused one would only wait for the same holder.
+        if (!giveUpAt) giveUpAt = stopGraceUsed_ ? now : now + StopGrace;
+        return stopGraceUsed_ = now >= *giveUpAt;
+    });
+}
+
 void ConversionLog::announcePresence() {
     if (presence_.held() || presenceRefused_) return;
     try {
-        presence_ = FileLock::acquire(folder_ + PresenceLockName, FileLock::Mode::Shared);
+        presence_ = lockFor(PresenceLockName, FileLock::Mode::Shared);
     } catch (const std::exception&) {
         // A folder we cannot lock in cannot be written either; the save reports that.
         presenceRefused_ = true;
@@ -155,7 +172,7 @@ void ConversionLog::SaveLogs() {
     if (!createLogFile_) return;
     FileLock turn;
     try {
-        turn = FileLock::acquire(folder_ + SaveLockName, FileLock::Mode::Exclusive);
+        turn = lockFor(SaveLockName, FileLock::Mode::Exclusive);
     } catch (const std::exception& e) {
         // Without the lock every file would fail the same way: one box per file, as for a write.
         if (!errorList_.empty() && errorsSaved_ < errorList_.size())

@@ -48,6 +48,9 @@ public:
     const std::vector<std::string>& ErrorList() const { return errorList_; }
     void ClearErrorList();
     void setView(LogView* view) { view_ = view; }
+    /// From here on, once pump says the program is ending, a save waits for another process's hold
+    /// on the log files only a short while more, then gives up with its error box.
+    void obeyStopRequests(const MessagePump& pump) { stopSource_ = &pump; }
     /// The line layout of a success: time, eight spaces, the text.
     std::string timeStamped(const std::string& text, int spaces) const;
 
@@ -57,12 +60,15 @@ private:
     bool othersKeepLogs();
     void saveDayLog();
     void saveErrorLog();
+    FileLock lockFor(const char* name, FileLock::Mode mode) const;
 
     std::string folder_;
     const bool& createLogFile_;
     const Clock& clock_;
     UserPrompt& prompt_;
     LogView* view_;
+    const MessagePump* stopSource_ = nullptr;
+    mutable bool stopGraceUsed_ = false;
     /// Held shared from the first line logged: how another process learns that it is not alone.
     FileLock presence_;
     bool presenceRefused_ = false;

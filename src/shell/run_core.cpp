@@ -23,6 +23,7 @@ RunCore::RunCore(const RunParts& parts, MessagePump& pump)
           .fileInUse = [](const std::string& path) { return FileInUse(path); },
           .converterFactory = parts.converterFactory},
       parts_(parts) {
+    log.obeyStopRequests(pump);
     log.LoadDayLog();
 }
 

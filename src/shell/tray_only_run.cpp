@@ -10,6 +10,9 @@
 #include "shell/shutdown_signals.h"
 #include "watch/watcher_ini.h"
 
+#include <cerrno>
+#include <system_error>
+
 namespace pictavo::shell {
 
 namespace {
@@ -37,7 +40,16 @@ void runWatchLoop(watch::WatchRuntime& runtime, EventLoop& loop, ShutdownSignals
 
 int runTrayOnlyProgram(RunParts& parts, EventLoop& loop) {
     ShutdownSignals signals(loop, ShutdownSignals::Hangup::Reload);
-    FileLock folderWatchLock = FileLock::acquire(parts.folderWatchLock, FileLock::Mode::Shared);
+    FileLock folderWatchLock;
+    try {
+        // Held exclusively only by another program that waits for every run to end; a stop
+        // request ends the wait for it, and the run, with nothing to save yet.
+        folderWatchLock = FileLock::acquire(parts.folderWatchLock, FileLock::Mode::Shared,
+                                            [&loop] { return loop.shuttingDown(); });
+    } catch (const std::system_error& e) {
+        if (e.code().value() == EINTR && loop.shuttingDown()) return 0;
+        throw;
+    }
 
     RunCore core(parts, loop);
     RunWatches watches(parts, core.env, loop);

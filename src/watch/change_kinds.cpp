@@ -20,7 +20,9 @@ std::uint32_t inotifyMaskFor(std::uint32_t changeMask) {
     if (changeMask & (change_mask::FileName | change_mask::DirName))
         mask |= IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
     if (changeMask & (change_mask::Attributes | change_mask::Creation | change_mask::Security)) mask |= IN_ATTRIB;
-    if (changeMask & (change_mask::Size | change_mask::LastWrite)) mask |= IN_MODIFY;
+    if (changeMask & change_mask::Size) mask |= IN_MODIFY;
+    // Once per write, when the writer closes the file, not for each of its writes.
+    if (changeMask & change_mask::LastWrite) mask |= IN_CLOSE_WRITE;
     if (changeMask & change_mask::LastAccess) mask |= IN_ACCESS;
     return mask;
 }

@@ -76,6 +76,10 @@ using TFileDealMethod = std::function<void(TFileSystemWatcher& sender, TFileOper
 /// message names the folder and the limit.
 using TWatchTroubleMethod = std::function<void(TFileSystemWatcher& sender, const std::string& message)>;
 
+/// Told when a folder the monitor waited for (missing at start, or deleted or moved away while
+/// watched, then lost is true) can be watched again.
+using TWatchBackMethod = std::function<void(TFileSystemWatcher& sender, bool lost)>;
+
 /// One change, its name relative to the watched folder (sub-folders included, "/" between).
 struct ChangeRecord {
     std::uint32_t action = 0;

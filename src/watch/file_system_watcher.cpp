@@ -61,6 +61,7 @@ void TFileSystemWatcher::StartMonitor() {
     StopMonitor();
     thread_ = std::make_unique<TShellChangeThread>(*this, onChange_, onWatchTrouble_, mainThread_);
     thread_->setMaxWatches(maxWatches_);
+    thread_->setOnWatchBack(onWatchBack_);
     thread_->Configure(watchedDir_, fileFilters_, NotifyMask(), watchSubTree_, actived_);
     thread_->Resume();
 }

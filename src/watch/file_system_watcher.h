@@ -36,6 +36,8 @@ public:
     void setOnChange(TFileDealMethod handler);
     /// Told once per started monitor when the system's inotify limits keep it from watching everything.
     void setOnWatchTrouble(TWatchTroubleMethod handler) { onWatchTrouble_ = std::move(handler); }
+    /// Told when the folder, missing or gone, is watched again.
+    void setOnWatchBack(TWatchBackMethod handler) { onWatchBack_ = std::move(handler); }
     /// The most folders a started monitor watches (one inotify watch each); beyond it the monitor
     /// behaves as when the system's limit is reached. Unlimited by default.
     void setMaxWatches(std::size_t maxWatches) { maxWatches_ = maxWatches; }
@@ -67,6 +69,7 @@ private:
     TNotifyFilters notifyFilters_{nfFileNameChange, nfDirNameChange};
     TFileDealMethod onChange_;
     TWatchTroubleMethod onWatchTrouble_;
+    TWatchBackMethod onWatchBack_;
     std::size_t maxWatches_ = SIZE_MAX;
     std::unique_ptr<TShellChangeThread> thread_;
 };

@@ -43,6 +43,10 @@ void InotifyTree::emit(std::vector<ChangeRecord>& out, std::uint32_t action, con
     if (!reported(folder)) return;
     out.push_back({action, name});
     if (!folder && (action == change_action::Added || action == change_action::RenamedNewName)) noteReported(name);
+    if (!folder && action == change_action::Added) {
+        if (arriving_.size() >= MaxArriving) arriving_.clear();
+        arriving_.insert(name);
+    }
 }
 
 void InotifyTree::noteReported(const std::string& name) { reported_[name] = wallClockNs(); }
@@ -148,6 +152,7 @@ void InotifyTree::handle(const RawEvent& event, Clock::time_point now, std::vect
         PendingMove move = *from;
         moves_.erase(from);
         scanned_.erase(move.name);
+        if (arriving_.erase(move.name)) arriving_.insert(name);
         if (folder) renameTree(move.name + "/", name + "/");
         emit(out, change_action::RenamedOldName, move.name, folder);
         emit(out, change_action::RenamedNewName, name, folder);
@@ -159,7 +164,12 @@ void InotifyTree::handle(const RawEvent& event, Clock::time_point now, std::vect
         moves_.push_back({event.cookie, name, folder, now + MoveGrace});
     } else if (event.mask & IN_DELETE) {
         scanned_.erase(name);
+        arriving_.erase(name);
         emit(out, change_action::Removed, name, folder);
+    } else if (event.mask & IN_CLOSE_WRITE) {
+        // The first write of a file reported as added belongs to its arrival; any later one
+        // changed a file that was there.
+        if (!arriving_.erase(name)) out.push_back({change_action::Modified, name});
     } else if (event.mask & (IN_MODIFY | IN_ATTRIB | IN_ACCESS)) {
         out.push_back({change_action::Modified, name});
     }

@@ -51,6 +51,9 @@ public:
     /// together, so an unpaired one after this long left the tree.
     static constexpr std::chrono::milliseconds MoveGrace{50};
     static constexpr std::size_t MaxPendingMoves = 1024;
+    /// Files reported as added whose writer has not closed them yet, at most; past it they are
+    /// forgotten, and their closing reported as a change.
+    static constexpr std::size_t MaxArriving = 65536;
 
     /// How far before the last drain a lost file's time may lie: the kernel stamps files with a
     /// coarse clock.
@@ -113,6 +116,7 @@ private:
     std::deque<PendingMove> moves_;
     std::set<std::string> scanned_;  // entries reported by a scan whose own event may still be queued
     std::map<std::string, std::int64_t> reported_;  // names reported as arriving, when (wall clock)
+    std::set<std::string> arriving_;  // files reported as added, until their writer closes them
     std::int64_t lastDrainNs_ = 0;
     bool watchLimit_ = false;
     bool watchLimitNews_ = false;

@@ -16,8 +16,11 @@
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace pictavo::watch {
 
@@ -31,6 +34,12 @@ struct Session {
     std::unique_ptr<InotifyTree> tree;
     std::uint64_t generation = 0;
     std::size_t overflowsTold = 0;
+};
+
+/// The parent of a folder that is not there: tells when an entry of the folder's name arrives.
+struct ParentWatch {
+    InotifyInstance kernel;
+    std::string name;
 };
 
 std::optional<InotifyTree::Clock::time_point> earliest(std::optional<InotifyTree::Clock::time_point> a,
@@ -129,7 +138,13 @@ struct TShellChangeThread::Core {
     std::atomic<bool> troubleTold{false};
     /// When the thread asks the main thread to try a folder that could not be opened again.
     std::optional<InotifyTree::Clock::time_point> retryAt;
-    bool missingTold = false;  // main thread only
+    /// While a retry is due: the parent folder, so that the folder's arrival needs no wait.
+    std::shared_ptr<ParentWatch> parent;
+    // Main thread only.
+    bool missingTold = false;
+    /// The folder was watched and went away; cleared when it is watched again.
+    bool lost = false;
+    TWatchBackMethod onBack;
     UniqueFd wakeFd;
 
     void wake() {
@@ -160,11 +175,53 @@ struct TShellChangeThread::Core {
             ++generation;
             session = nullptr;
             retryAt.reset();
+            parent = nullptr;
         }
         wake();
     }
 
+    void tellMissing(const std::shared_ptr<Core>& self) {
+        tell(self, common::fillText(common::Tr("Error, Can not watch the folder %s: it does not exist or can not be "
+                                               "read; trying again every %d s"),
+                                    {folder, std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                                                retryInterval).count())}));
+    }
+
+    /// A watch on the folder's parent, or none when the parent cannot be watched either (then
+    /// only the timer tries again).
+    std::shared_ptr<ParentWatch> watchParent() {
+        const std::string path = paths::withoutTrailingSeparator(folder);
+        const std::string name = paths::fileName(path);
+        if (name.empty()) return nullptr;
+        try {
+            auto watch = std::make_shared<ParentWatch>();
+            watch->name = name;
+            if (watch->kernel.addWatch(paths::folderOf(path), IN_CREATE | IN_MOVED_TO) < 0) return nullptr;
+            return watch;
+        } catch (const std::system_error&) {
+            return nullptr;
+        }
+    }
+
+    /// Monitor thread: the watched folder itself was deleted or moved away. The watch waits for it
+    /// as for a folder missing at start; the main thread makes the attempts.
+    void rootGone(const std::shared_ptr<Core>& self, const std::shared_ptr<Session>& s) {
+        {
+            std::lock_guard guard(lock);
+            if (session != s) return;
+            ++generation;
+            session = nullptr;
+        }
+        mainThread.post([self] {
+            if (self->terminated || !self->active) return;
+            self->lost = true;
+            if (!std::exchange(self->missingTold, true)) self->tellMissing(self);
+            self->openWatch(self);
+        });
+    }
+
     bool openWatch(const std::shared_ptr<Core>& self) {
+        const bool wasThere = isFolder(folder);
         auto fresh = std::make_shared<Session>();
         fresh->folder = folder;
         bool ok = false;
@@ -187,46 +244,69 @@ struct TShellChangeThread::Core {
                                                    {folder}));
             }
         }
-        // A folder that is not there yet (a mount not up) is tried again from time to time.
+        // A folder that is not there yet (a mount not up), or no longer, is tried again from time
+        // to time, and at once when its parent sees it arrive.
         const bool retry = !ok && !watchLimit && active;
-        if (retry && !missingTold) {
-            missingTold = true;
-            tell(self, common::fillText(common::Tr("Error, Can not watch the folder %s: it does not exist or can not be "
-                                                   "read; trying again every %d s"),
-                                        {folder, std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                                                    retryInterval).count())}));
-        }
+        std::shared_ptr<ParentWatch> parentWatch = retry ? watchParent() : nullptr;
+        if (retry && !std::exchange(missingTold, true)) tellMissing(self);
         {
             std::lock_guard guard(lock);
             fresh->generation = ++generation;
             session = ok ? fresh : nullptr;
+            parent = parentWatch;
             if (retry)
-                retryAt = InotifyTree::Clock::now() + retryInterval;
+                // It may have come between the attempt and the parent's watch; one that was there
+                // and could not be watched waits for the timer.
+                retryAt = InotifyTree::Clock::now() +
+                          (parentWatch && !wasThere && isFolder(folder) ? std::chrono::milliseconds(0) : retryInterval);
             else
                 retryAt.reset();
         }
         wake();  // the thread drops the old descriptor and waits on the new one
+        if (ok && (missingTold || lost)) {
+            // Back after a wait: what arrived meanwhile was never reported.
+            const bool wasLost = std::exchange(lost, false);
+            missingTold = false;
+            mainThread.post([self, wasLost] {
+                if (!self->terminated && self->onBack) self->onBack(*self->owner, wasLost);
+            });
+        }
         return ok;
+    }
+
+    static bool isFolder(const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
 
     bool step(const std::shared_ptr<Core>& self, std::chrono::milliseconds maxWait) {
         std::shared_ptr<Session> s;
+        std::shared_ptr<ParentWatch> p;
         std::optional<InotifyTree::Clock::time_point> retry;
         {
             std::lock_guard guard(lock);
             if (stopRequested) return false;
             s = session;
+            p = s ? nullptr : parent;
             retry = retryAt;
         }
-        pollfd fds[2] = {{wakeFd.get(), POLLIN, 0}, {s ? s->kernel->fd() : -1, POLLIN, 0}};
-        int ready = ::poll(fds, s ? 2 : 1,
+        const int watchedFd = s ? s->kernel->fd() : p ? p->kernel.fd() : -1;
+        pollfd fds[2] = {{wakeFd.get(), POLLIN, 0}, {watchedFd, POLLIN, 0}};
+        int ready = ::poll(fds, watchedFd >= 0 ? 2 : 1,
                            pollTimeout(maxWait, earliest(s ? s->tree->nextMoveDeadline() : std::nullopt, retry)));
         if (ready > 0 && (fds[0].revents & POLLIN)) {
             std::uint64_t count;
             [[maybe_unused]] auto n = ::read(wakeFd.get(), &count, sizeof count);
         }
         if (!s) {
-            if (retry && InotifyTree::Clock::now() >= *retry) {
+            bool arrived = false;
+            if (p && ready > 0 && (fds[1].revents & POLLIN)) {
+                std::vector<RawEvent> events;
+                while (p->kernel.read(events)) {
+                }
+                for (const auto& event : events) arrived = arrived || event.name == p->name;
+            }
+            if (retry && (arrived || InotifyTree::Clock::now() >= *retry)) {
                 {
                     std::lock_guard guard(lock);
                     if (retryAt != retry) return false;  // opened, closed or rescheduled meanwhile
@@ -256,6 +336,11 @@ struct TShellChangeThread::Core {
                 auto now = InotifyTree::Clock::now();
                 for (const auto& event : events) s->tree->handle(event, now, records);
             }
+        }
+        if (s->tree->rootGone()) {
+            // What the folder reported on its way out went with it.
+            rootGone(self, s);
+            return false;
         }
         s->tree->expireMoves(InotifyTree::Clock::now(), records);
         for (; s->overflowsTold < s->tree->overflows(); ++s->overflowsTold)
@@ -334,6 +419,8 @@ void TShellChangeThread::Configure(const std::string& folder, const std::string&
     else
         core_->closeWatch();
 }
+
+void TShellChangeThread::setOnWatchBack(TWatchBackMethod handler) { core_->onBack = std::move(handler); }
 
 void TShellChangeThread::setRetryInterval(std::chrono::milliseconds interval) { core_->retryInterval = interval; }
 

@@ -33,6 +33,9 @@ public:
     bool OpenWatch();
     /// The most folders this thread watches; past it, as if the system's limit were reached.
     void setMaxWatches(std::size_t maxWatches);
+    /// Told on the main thread when a folder the monitor waited for is watched (again); lost is
+    /// true when it had been watched and went away.
+    void setOnWatchBack(TWatchBackMethod handler);
     /// MissingFolderRetry unless a test shortens it.
     void setRetryInterval(std::chrono::milliseconds interval);
     void Resume();

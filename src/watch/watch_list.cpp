@@ -14,9 +14,9 @@ std::string FileFilterColumn(const WatchFilter& values) {
 std::string DisplayStatus(const std::string& status) {
     for (std::string_view word : {IdleText, WatchingText, ConvertingText}) {
         if (status.starts_with(word) && (status.size() == word.size() || status[word.size()] == ' '))
-            return common::Tr(word) + status.substr(word.size());
+            return common::Tr(word) + common::printableText(status.substr(word.size()));
     }
-    return status;
+    return common::printableText(status);
 }
 
 std::vector<std::string> WatchRow::displayColumns() const {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -45,6 +46,20 @@ std::int64_t newestFileIn(const std::string& folder) {
         if (::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) newest = std::max(newest, modifiedNs(st));
     }
     return newest;
+}
+
+/// The newest picture of file's export folder under the rule; nothing when the rule gives no
+/// destination for it.
+std::optional<std::int64_t> newestPictureIn(const std::string& file, const std::string& rule,
+                                            const std::string& extension, const std::string& watched,
+                                            const jobs::DestinationContext& context) {
+    try {
+        // The pictures go into the destination without its extension.
+        const std::string destination = jobs::ResolveDestination(file, rule, extension, watched, context);
+        return newestFileIn(destination.substr(0, destination.size() - paths::extensionOf(destination).size()));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 /// A file waits once per watch: two watches of one folder may convert it two ways.
@@ -103,13 +118,20 @@ bool WatchRuntime::StartWatchRow(std::size_t index) {
     if (!startsAllowed || !row.checked || row.running()) return false;
     auto monitor = std::make_unique<TFileSystemWatcher>(mainThread_);
     monitor->setWatchedDir(paths::expandHome(row.sourcePath));
-    monitor->setNotifyFilters({nfFileNameChange});
+    // Closed writes too: a deck written over in place is converted again.
+    monitor->setNotifyFilters({nfFileNameChange, nfWriteChange});
     monitor->setOnChange([this](TFileSystemWatcher& sender, TFileOperation operation, const std::string& newName,
                                 const std::string& oldName) { WatchChanged(sender, operation, newName, oldName); });
     // The whole column: the extension test passes over the exclude part.
     monitor->setFileFilters(row.fileFilterColumn());
     monitor->setWatchSubTree(row.subFolder == YesText);
     monitor->setOnWatchTrouble([this](TFileSystemWatcher&, const std::string& message) { env_.log.LogError(message); });
+    monitor->setOnWatchBack([this](TFileSystemWatcher& sender, bool lost) {
+        // A folder that came back holds what arrived while it was gone; one that was missing at
+        // start is taken as a watch that starts now.
+        auto at = list_.indexOf(static_cast<std::uint64_t>(sender.Tag));
+        if (at && (lost || env_.options.flags.convertExistingFilesOnWatchStart)) queueExistingFiles(*at);
+    });
     monitor->Tag = static_cast<std::intptr_t>(row.id);
     row.monitor = std::move(monitor);
     row.monitor->setActived(true);
@@ -134,15 +156,9 @@ void WatchRuntime::queueExistingFiles(std::size_t index) {
         finder_.Find(search, [&](const std::string& file, bool&) {
             struct stat source {};
             if (::stat(file.c_str(), &source) != 0) return;
-            try {
-                // The pictures go into the destination without its extension.
-                std::string destination =
-                    jobs::ResolveDestination(file, rule, extension, watched, env_.destinationContext());
-                std::string pictures = destination.substr(0, destination.size() - paths::extensionOf(destination).size());
-                if (newestFileIn(pictures) < modifiedNs(source)) stale.push_back(file);
-            } catch (const std::exception&) {
-                // The conversion would fail the same way; it is not tried at start.
-            }
+            // A conversion that would fail for want of a destination is not tried at start.
+            auto pictures = newestPictureIn(file, rule, extension, watched, env_.destinationContext());
+            if (pictures && *pictures < modifiedNs(source)) stale.push_back(file);
         });
     } catch (const std::exception& e) {
         env_.log.LogError(common::fillText(common::Tr("Error, Can not look for files already in %s: %s"), {root, e.what()}));
@@ -150,6 +166,13 @@ void WatchRuntime::queueExistingFiles(std::size_t index) {
     // The search lets messages in: the row may have gone meanwhile.
     if (!list_.indexOf(id)) return;
     for (const auto& file : stale) enqueue(file, id);
+}
+
+std::optional<std::int64_t> WatchRuntime::newestPictureOf(const std::string& file, const WatchRow& row) {
+    const int format = formatIndexOf(env_.formats, row.destinationFormat);
+    if (row.convertTo.empty() || format < 0) return std::nullopt;
+    return newestPictureIn(file, row.convertTo, env_.formats.at(format).extension, paths::expandHome(row.sourcePath),
+                           env_.destinationContext());
 }
 
 void WatchRuntime::stopRow(std::size_t index) {
@@ -176,8 +199,28 @@ void WatchRuntime::StopAllWatches() {
 
 void WatchRuntime::WatchChanged(TFileSystemWatcher& sender, TFileOperation operation, const std::string& newFileName,
                                 const std::string&) {
-    if (operation != TFileOperation::Added && operation != TFileOperation::Renamed) return;
-    enqueue(newFileName, static_cast<std::uint64_t>(sender.Tag));
+    const auto watch = static_cast<std::uint64_t>(sender.Tag);
+    if (operation == TFileOperation::Modified) {
+        // A closed write of a file that is not new. Converted again when this watch converted it
+        // before, in this run or an earlier one (its pictures are there); a file waiting for its
+        // writer now is converted with what it holds once the wait ends.
+        const std::string key = queueKey(newFileName, watch);
+        if (key == waitingFor_ || queued_.count(key)) return;
+        auto index = list_.indexOf(watch);
+        struct stat st {};
+        if (!index || ::stat(newFileName.c_str(), &st) != 0) return;
+        // Only a write that changed it: the office, for one, opens a deck for writing to lock it.
+        if (auto taken = taken_.find(key); taken != taken_.end()) {
+            // The size too: two writes may fall into one tick of the file system's clock.
+            if (taken->second == std::pair{modifiedNs(st), static_cast<std::int64_t>(st.st_size)}) return;
+        } else {
+            auto pictures = newestPictureOf(newFileName, list_[*index]);
+            if (!pictures || *pictures < 0 || *pictures >= modifiedNs(st)) return;
+        }
+    } else if (operation != TFileOperation::Added && operation != TFileOperation::Renamed) {
+        return;
+    }
+    enqueue(newFileName, watch);
 }
 
 void WatchRuntime::enqueue(const std::string& path, std::uint64_t watch) {
@@ -219,7 +262,10 @@ void WatchRuntime::ProcessWatchedFile(const std::string& path, std::uint64_t wat
     if (!excludeWords.empty() && finder_.MatchesExcludeWords(lowerAscii(path), lowerAscii(excludeWords))) return;
 
     // Until the writer (a copy, a scanner, a download) has closed the file; polled, not spun.
-    if (!waitUntilFileIsFree(path)) return;
+    waitingFor_ = queueKey(path, watch);
+    const bool free = waitUntilFileIsFree(path);
+    waitingFor_.clear();
+    if (!free) return;
     ConvertWatchedFile(path, watch);
     env_.log.SaveLogs();
 }
@@ -252,6 +298,12 @@ void WatchRuntime::ConvertWatchedFile(const std::string& path, std::uint64_t wat
         return;
     }
     const std::string watchedFolder = paths::expandHome(list_[*index].sourcePath);
+    // Bounded: past it, only the pictures tell that a file written over was converted before.
+    if (taken_.size() >= MaxTakenFiles) taken_.clear();
+    struct stat st {};
+    taken_[queueKey(path, watch)] = ::stat(path.c_str(), &st) == 0
+                                        ? std::pair{modifiedNs(st), static_cast<std::int64_t>(st.st_size)}
+                                        : std::pair<std::int64_t, std::int64_t>{-1, -1};
     std::string status = std::string(ConvertingText) + " " + path;
     setStatus(*index, status);
     if (tray_) tray_->setHint(programHint(DisplayStatus(status)));

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -113,6 +114,9 @@ private:
     void queueExistingFiles(std::size_t index);
     /// False when the program began to end while waiting.
     bool waitUntilFileIsFree(const std::string& path);
+    /// The modification time of the newest picture in the export folder of file under row's
+    /// rule, -1 when there is none; nothing when the row could not convert it.
+    std::optional<std::int64_t> newestPictureOf(const std::string& file, const WatchRow& row);
     void dropNodesOfGoneRows();
 
     jobs::JobEnvironment& env_;
@@ -125,6 +129,12 @@ private:
     /// The nodes waiting in the queue, as watch and path.
     std::unordered_set<std::string> queued_;
     bool processing_ = false;
+    /// The node (as watch and path) whose file is waited for before its conversion.
+    std::string waitingFor_;
+    /// The files (as watch and path) this run took to convert, with their modification time and
+    /// size then.
+    std::unordered_map<std::string, std::pair<std::int64_t, std::int64_t>> taken_;
+    static constexpr std::size_t MaxTakenFiles = 100000;
     /// The files of each watch (by id) that are converting now; more than one when several offices run.
     std::unordered_map<std::uint64_t, int> converting_;
 };

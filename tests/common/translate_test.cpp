@@ -84,6 +84,28 @@ TEST(MoCatalog, RefusesCatalogsItCannotTrust) {
     EXPECT_THROW(MoCatalog::load(Catalogs + "missing.mo"), std::system_error);
 }
 
+TEST(Translate, FilledInValuesAreShownOnOnePrintableLine) {
+    const struct {
+        std::string value, shown;
+    } cases[] = {
+        {"a\n09:05:07   Error, forged", "a\\n09:05:07   Error, forged"},
+        {"tab\there\r", "tab\\there\\r"},
+        {"\x1b[31mred\x07", "\\x1b[31mred\\x07"},
+        {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f"},
+        {"\xc2\x9b" "2J", "\\u009b2J"},  // a C1 control in UTF-8
+        {"Größe 会議 \xf0\x9f\x93\x8a.pptx", "Größe 会議 \xf0\x9f\x93\x8a.pptx"},
+        {"latin1 \xe9t\xe9 \xff", "latin1 \\xe9t\\xe9 \\xff"},
+        {"overlong \xc0\xaf \xe0\x80\xaf", "overlong \\xc0\\xaf \\xe0\\x80\\xaf"},
+        {"cut \xe4\xbc", "cut \\xe4\\xbc"},
+        {"C:\\talks\\n (1).ppt", "C:\\talks\\n (1).ppt"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(printableText(c.value), c.shown);
+        EXPECT_EQ(fillText("Error, Can not convert %s! Error Reason is %s %d%%\n", {c.value, "x", "5"}),
+                  "Error, Can not convert " + c.shown + "! Error Reason is x 5%\n");
+    }
+}
+
 TEST(Translate, SwitchesCatalogsAndKeepsTheChosenCode) {
     test::LanguageGuard guard;
     LocaleFolder locale;

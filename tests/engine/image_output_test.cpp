@@ -146,12 +146,16 @@ TEST_F(ExportFolder, QualityOutsideOneToHundredWritesAtNinety) {
     SaveAsJpeg(slide("Slide1.bmp"), dir_.path() + "q50.jpg", -100, -100, true, 50);
     const std::string at90 = test::readFile(dir_.path() + "q90.jpg");
     EXPECT_NE(test::readFile(dir_.path() + "q50.jpg"), at90);
-    for (std::int32_t quality : {0, 101, -5}) {
-        SCOPED_TRACE(quality);
+    const struct {
+        std::int32_t quality;
+        bool atNinety;
+    } cases[] = {{0, true}, {101, true}, {-5, true}, {1, false}, {100, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quality);
         test::writeFile(slide("Slide1.bmp"), bmp);
-        settings_.quality = quality;
+        settings_.quality = c.quality;
         convert(".jpg", settings_);
-        EXPECT_EQ(test::readFile(slide("Slide1.jpg")), at90);
+        EXPECT_EQ(test::readFile(slide("Slide1.jpg")) == at90, c.atNinety);
     }
 }
 

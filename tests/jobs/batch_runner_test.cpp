@@ -34,6 +34,29 @@ TEST_F(BatchTest, OneFileSucceedsAndOneFailsWithTheirLines) {
     EXPECT_EQ(env.status.progressMax, 2);
 }
 
+TEST_F(BatchTest, ImageSizesReachTheConverterEachInItsOwnUnit) {
+    // Percent travels as a negative size; each side reads its own unit flag.
+    const struct {
+        ImageOptions image;
+        int width, height;
+    } cases[] = {
+        {{.width = 800, .height = 50, .widthPercent = false, .heightPercent = true, .keepAspectRatio = false}, 800, -50},
+        {{.width = 50, .height = 800, .widthPercent = true, .heightPercent = false, .keepAspectRatio = false}, -50, 800},
+    };
+    const std::string deck = work.file("a.ppt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        options.image = c.image;
+        list.AddManualRow(true, deck, {}, {});
+        EXPECT_TRUE(runner.RunBatch());
+        EXPECT_EQ(engine.image.width, c.width);
+        EXPECT_EQ(engine.image.height, c.height);
+        EXPECT_EQ(engine.image.widthInPercent, c.image.widthPercent);
+        EXPECT_EQ(engine.image.heightInPercent, c.image.heightPercent);
+        EXPECT_FALSE(engine.image.keepAspect);
+    }
+}
+
 TEST_F(BatchTest, ErrorFreeBatchLeavesEarlierErrorLogAndEmptiesTheList) {
     state.file("error.log", "Error, earlier\r\n");
     log.LogError("Error, earlier in this run");

@@ -128,6 +128,13 @@ TEST_F(LogFixture, MidnightStartsTheNewDayFileAndAppliesTheMonthRuleThen) {
     log.LogLine("later");
     log.SaveLogs();
     EXPECT_EQ(readFile(stale), "early\r\nlater\r\n");
+
+    // A day below ten keeps its leading zero, so the files sort by day.
+    clock.set(2025, 1, 1, 0, 0, 1);
+    log.LogLine("new year");
+    log.SaveLogs();
+    EXPECT_EQ(readFile(dir.path() + "01.log"), "new year\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "1.log"));
 }
 
 /// Two processes log into one folder at once, each saving after every line as a watch does.

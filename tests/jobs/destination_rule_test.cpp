@@ -88,9 +88,12 @@ TEST_F(RuleFixture, RelativeHomeAndEmptyFolderParts) {
     EXPECT_EQ(resolve("~/slides"), home + "slides/deck.jpg");
 }
 
-TEST_F(RuleFixture, SourceWithoutExtensionAndNamesWithSpecifierLetters) {
+TEST_F(RuleFixture, SourceWithoutOrWithSeveralDotsAndNamesWithSpecifierLetters) {
     std::string bare = dir.file("Talks/today");
     EXPECT_EQ(resolve("Same File Path", "", bare), bare + ".jpg");
+    // Only the last dot starts the extension; the name keeps the others.
+    std::string dotted = dir.file("Talks/q3.final.pptx");
+    EXPECT_EQ(resolve(dir.path() + "Out[Specified File]*-x", "", dotted), dir.path() + "Out/q3.final-x.jpg");
     // Without an expander the pattern is taken literally; "*" is the name and "\" a folder.
     EXPECT_EQ(resolve("Same File Path[Specified File]x\\*", "", bare), dir.path() + "Talks/x/today.jpg");
     EXPECT_TRUE(fs::is_directory(dir.path() + "Talks/x"));

@@ -1,13 +1,17 @@
 #include "shell/command_line_run.h"
 
+#include "common/unique_fd.h"
 #include "jobs/command_line.h"
 #include "shell/event_loop.h"
 #include "support/jobs_fixture.h"
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <sys/file.h>
 #include <thread>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -198,6 +202,10 @@ TEST_F(CommandLineRun, SourceNamesWithParenthesesBracketsSemicolonsAndLineBreaks
             EXPECT_EQ(engine.calls[0].destination, work.path() + "talks/" + stem + ".jpg");
         }
     }
+    // The name's line break is shown, not made: each log line stays one line.
+    const std::string day = readFile(state.path() + "13.log");
+    EXPECT_EQ(day.find("line\nbreak"), std::string::npos) << day;
+    EXPECT_NE(day.find("successfully convert " + work.path() + "talks/line\\nbreak.pptx"), std::string::npos) << day;
 }
 
 TEST_F(CommandLineRun, ExcludeWordsFromFilesWithByteOrderMarks) {
@@ -350,7 +358,32 @@ TEST_F(CommandLineRun, SigtermEndsTheRunAfterTheFileUnderWay) {
     EXPECT_NE(readFile(state.path() + "13.log").find("successfully convert " + source), std::string::npos);
 }
 
-TEST_F(CommandLineRun, FailuresCountAndTheExitCodeStopsAt255) {
+TEST_F(CommandLineRun, SigtermEndsARunWaitingForItsTurnToSaveTheLogs) {
+    work.file("in/a.ppt");
+    work.file("in/b.ppt");
+    // Another process (here another open file) holds the logs' save lock and does not let go.
+    UniqueFd holder(::open((state.path() + ".logs.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_EQ(flock(holder.get(), LOCK_EX), 0);
+    EventLoop loop;
+    RunParts withSignals{engine, finder, prompt, loop, clock, nullptr, {}, state.path(), state.path() + "cl.lock",
+                         state.path() + "fw.lock", state.path() + "autostart/pictavo.desktop", "/usr/bin/pictavo"};
+    engine.during = [&] {
+        if (!engine.calls.empty()) return;
+        ASSERT_EQ(raise(SIGTERM), 0);
+        for (int i = 0; i < 1000 && !loop.shuttingDown(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    auto run = std::async(std::launch::async, [&] { return runCommandLineProgram({work.path() + "in/"}, withSignals, &loop); });
+    const bool ended = run.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    holder.reset();  // lets a run that ignored the signal end, so that the test itself ends
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(run.get(), 1);
+    EXPECT_EQ(sources().size(), 1u);
+    // The lines could not be saved: the run says so rather than waiting on.
+    ASSERT_FALSE(prompt.boxes.empty());
+    EXPECT_THAT(prompt.boxes.back().text, ::testing::HasSubstr(".logs.lock"));
+}
+
+TEST_F(CommandLineRun, FailuresCountKeepTheirSourcesAndTheExitCodeStopsAt255) {
     engine.hostAvailable = false;
     EXPECT_EQ(run({work.file("deck.ppt")}), 1);
     engine.hostAvailable = true;
@@ -359,6 +392,14 @@ TEST_F(CommandLineRun, FailuresCountAndTheExitCodeStopsAt255) {
     for (int i = 0; i < 300; ++i) work.file("many/fail" + std::to_string(i) + ".ppt");
     EXPECT_EQ(run({work.path() + "many/"}), 255);
     EXPECT_EQ(engine.calls.size(), 300u);
+
+    // "Delete Source File After Conversion" takes only the sources that converted.
+    state.file("set.ini", "[Veltrana\\Pictavo]\r\nDelete Source File After Conversion=1\r\n");
+    const std::string good = work.file("some/good.ppt");
+    const std::string bad = work.file("some/fail.ppt");
+    EXPECT_EQ(run({work.path() + "some/"}), 1);
+    EXPECT_FALSE(fs::exists(good));
+    EXPECT_TRUE(fs::exists(bad));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/tray_only_run.h"
 
 #include "engine/conversion_request.h"
+#include "common/unique_fd.h"
 #include "support/child_process.h"
 #include "support/jobs_fixture.h"
 
@@ -8,7 +9,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -77,6 +81,30 @@ TEST_F(TrayOnlyRun, ConvertsWhatArrivesAndEndsCleanlyOnSigterm) {
     EXPECT_EQ(test::waitExit(child, 20s), 0);
     EXPECT_EQ(test::readFile(state.path() + "watcher.ini"), ini);
     EXPECT_NE(test::readFile(state.path() + "13.log").find("successfully convert " + in.path() + "deck"), std::string::npos);
+}
+
+TEST_F(TrayOnlyRun, SigtermEndsARunStillWaitingForTheFolderWatchLock) {
+    // Another program holds the lock against every run until they end.
+    UniqueFd holder(::open(parts.folderWatchLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_EQ(flock(holder.get(), LOCK_EX), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        holder.reset();
+        EventLoop loop;
+        _exit(runTrayOnlyProgram(parts, loop));
+    }
+    // Signalled once it catches SIGTERM, so that the signal meets the wait, not the start.
+    auto catchesSigterm = [&] {
+        std::ifstream status("/proc/" + std::to_string(child) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("SigCgt:")) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+        return 0ull;
+    };
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!catchesSigterm() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(kill(child, SIGTERM), 0);
+    EXPECT_EQ(test::waitExit(child, 20s), 0);
 }
 
 TEST_F(TrayOnlyRun, HangupReadsTheHandEditedWatchListAgainAndShutdownKeepsIt) {

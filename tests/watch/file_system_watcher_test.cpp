@@ -191,20 +191,51 @@ TEST_F(MonitorStep, FolderReachedThroughASymbolicLinkIsWatched) {
     EXPECT_THAT(step(), ElementsAre(Report{TFileOperation::Added, dir.path() + "link/a.ppt", dir.path() + "link/"}));
 }
 
-TEST_F(MonitorStep, MissingOrDeletedFolderReportsNothing) {
+TEST_F(MonitorStep, MissingFolderReportsNothing) {
     start("", true, dir.path() + "missing");
     EXPECT_FALSE(thread->watching());
     EXPECT_FALSE(thread->step(0ms));
     dir.file("missing/a.ppt");
     EXPECT_FALSE(thread->step(0ms));
+}
 
-    std::string gone = dir.folder("gone");
-    start("", true, gone);
-    EXPECT_TRUE(thread->watching());
-    std::filesystem::remove(gone);
-    std::filesystem::create_directory(gone);
-    test::writeFile(gone + "a.ppt", "");
-    EXPECT_THAT(step(), IsEmpty());
+TEST_F(MonitorStep, FolderDeletedOrMovedAwayIsToldOnceAndWatchedAgainAsSoonAsItIsBack) {
+    std::vector<std::string> troubles;
+    std::vector<bool> backs;
+    thread = std::make_unique<TShellChangeThread>(
+        owner, recorder.handler(), [&](TFileSystemWatcher&, const std::string& text) { troubles.push_back(text); },
+        handoff);
+    thread->setOnWatchBack([&](TFileSystemWatcher&, bool lost) { backs.push_back(lost); });
+    const std::string hot = dir.folder("hot");
+    thread->Configure(hot, "", change_mask::FileName, true, true);
+    ASSERT_TRUE(thread->watching());
+    TempDir elsewhere;
+
+    // Deleted, then moved away: each time told once, and watched again as soon as the parent sees
+    // the folder arrive, well before the retry interval.
+    const std::function<void()> goes[] = {[&] { std::filesystem::remove_all(hot); },
+                                          [&] { rename(hot, elsewhere.path() + "hot"); }};
+    const std::function<void()> comesBack[] = {[&] { std::filesystem::create_directory(hot); },
+                                               [&] { rename(elsewhere.path() + "hot", hot); }};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        recorder.reports.clear();
+        goes[round]();
+        step();
+        EXPECT_FALSE(thread->watching());
+        ASSERT_EQ(troubles.size(), static_cast<std::size_t>(round + 1));
+        EXPECT_THAT(troubles.back(), ::testing::HasSubstr(hot));
+        step();
+        EXPECT_EQ(troubles.size(), static_cast<std::size_t>(round + 1));
+
+        comesBack[round]();
+        step();
+        ASSERT_TRUE(thread->watching());
+        EXPECT_EQ(backs, std::vector<bool>(static_cast<std::size_t>(round + 1), true));
+        const std::string name = "after" + std::to_string(round) + ".ppt";
+        test::writeFile(hot + name, "");
+        EXPECT_THAT(step(), ElementsAre(Report{TFileOperation::Added, hot + name, hot}));
+    }
 }
 
 TEST_F(MonitorStep, SwitchedOffItDropsTheWatchesWithoutOpeningTheTreeAgain) {
@@ -229,9 +260,12 @@ TEST_F(MonitorStep, MissingFolderIsTriedAgainUntilItAppearsAndToldOnce) {
     thread->step(0ms);
     thread->step(0ms);
     EXPECT_FALSE(thread->watching());
+    std::vector<bool> backs;
+    thread->setOnWatchBack([&](TFileSystemWatcher&, bool lost) { backs.push_back(lost); });
     dir.folder("mount");
     thread->step(0ms);
     ASSERT_TRUE(thread->watching());
+    EXPECT_EQ(backs, std::vector<bool>{false});
     dir.file("mount/a.ppt");
     EXPECT_THAT(step(), ElementsAre(Report{TFileOperation::Added, later + "a.ppt", later}));
     ASSERT_EQ(troubles.size(), 1u);

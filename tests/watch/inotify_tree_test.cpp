@@ -177,6 +177,28 @@ TEST_F(InotifyTreeTest, DeletedRootEndsReporting) {
     EXPECT_TRUE(tree.rootGone());
 }
 
+TEST_F(InotifyTreeTest, AClosedWriteChangesAFileThatWasThereAndIsPartOfANewOnesArrival) {
+    InotifyTree tree(ops, "/in/", true, Names | change_mask::LastWrite);
+    ASSERT_TRUE(tree.open());
+    EXPECT_EQ(tree.kernelMask() & (IN_CLOSE_WRITE | IN_MODIFY), static_cast<std::uint32_t>(IN_CLOSE_WRITE));
+    int root = ops.wd("/in/");
+    EXPECT_THAT(feed(tree, {{root, IN_CREATE, 0, "new.ppt"},
+                            {root, IN_CLOSE_WRITE, 0, "new.ppt"},
+                            {root, IN_CLOSE_WRITE, 0, "old.ppt"},
+                            {root, IN_CREATE, 0, "tmp.ppt"},
+                            {root, IN_MOVED_FROM, 3, "tmp.ppt"},
+                            {root, IN_MOVED_TO, 3, "renamed.ppt"},
+                            {root, IN_CLOSE_WRITE, 0, "renamed.ppt"},
+                            {root, IN_CLOSE_WRITE, 0, "new.ppt"}}),
+                ElementsAre(ChangeRecord{change_action::Added, "new.ppt"},
+                            ChangeRecord{change_action::Modified, "old.ppt"},
+                            ChangeRecord{change_action::Added, "tmp.ppt"},
+                            ChangeRecord{change_action::RenamedOldName, "tmp.ppt"},
+                            ChangeRecord{change_action::RenamedNewName, "renamed.ppt"},
+                            ChangeRecord{change_action::Modified, "new.ppt"}));
+    EXPECT_EQ(InotifyTree(ops, "/in/", true, Names).kernelMask() & IN_CLOSE_WRITE, 0u);
+}
+
 TEST_F(InotifyTreeTest, MaskDecidesWhatIsReportedAndSubTreeWhatIsWatched) {
     ops.folders["/in/sub/"] = {};
     InotifyTree flat(ops, "/in/", false, Names);

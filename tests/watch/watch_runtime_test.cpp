@@ -2,6 +2,7 @@
 #include "watch/watcher_ini.h"
 
 #include "common/file_in_use.h"
+#include "common/unique_fd.h"
 #include "shell/event_loop.h"
 #include "support/fake_watch_tray.h"
 #include "jobs/pooled_job.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <spawn.h>
@@ -54,6 +56,10 @@ protected:
                 return condition();
             },
             20s);
+    }
+    static void setModified(const std::string& path, std::chrono::hours fromNow) {
+        const auto when = std::filesystem::file_time_type::clock::now() + fromNow;
+        std::filesystem::last_write_time(path, when);
     }
     bool converted(const std::string& path) {
         for (const auto& call : engine.calls)
@@ -133,6 +139,51 @@ TEST_F(WatchRuntimeTest, RenameConvertsTheNewNameAndDeleteOrOverwriteNothing) {
     EXPECT_THAT(sources(), ElementsAre(in.path() + "x.ppt", in.path() + "end.ppt"));
 }
 
+TEST_F(WatchRuntimeTest, ADeckWrittenOverInPlaceIsConvertedAgainOncePerWrite) {
+    // Converted by an earlier run: its pictures are newer than the deck.
+    const std::string earlier = in.file("earlier.ppt", "v1");
+    setModified(earlier, std::chrono::hours(-2));
+    out.file("earlier/Slide1.jpg", "");
+    setModified(out.path() + "earlier/Slide1.jpg", std::chrono::hours(-1));
+    addRow(in.path());
+    runtime.StartWatch();
+    const std::string deck = in.path() + "deck.ppt";
+    test::writeFile(deck, "v1");
+    ASSERT_TRUE(runUntil([&] { return converted(deck); }));
+
+    test::writeFile(deck, "version 2");  // as "cp new.ppt deck.ppt" does: one write, then closed
+    test::writeFile(earlier, "version 2");
+    // Opened for writing and closed unchanged, as the office does to lock a deck: no new content.
+    { UniqueFd locker(::open(deck.c_str(), O_RDWR | O_CLOEXEC)); }
+    test::writeFile(in.path() + "end.ppt", "");
+    ASSERT_TRUE(runUntil([&] { return converted(in.path() + "end.ppt"); }));
+    EXPECT_THAT(sources(), ElementsAre(deck, deck, earlier, in.path() + "end.ppt"));
+    EXPECT_THAT(sourceSizes(), ElementsAre(2, 9, 9, 0));
+}
+
+TEST_F(WatchRuntimeTest, AWatchedFolderDeletedAndMadeAgainIsWatchedAgainWithWhatArrivedMeanwhile) {
+    const std::string hot = in.folder("hot");
+    addRow(hot);
+    runtime.StartWatch();
+    test::writeFile(hot + "before.ppt", "");
+    ASSERT_TRUE(runUntil([&] { return converted(hot + "before.ppt"); }));
+
+    std::filesystem::remove_all(hot);
+    ASSERT_TRUE(runUntil([&] { return !log.ErrorList().empty(); }));
+    // Made again elsewhere with a deck inside, then moved into place: the deck arrived while the
+    // watch could not see it. The wait is shorter than the retry interval: the parent tells.
+    TempDir staging;
+    staging.file("hot/meanwhile.ppt", "");
+    std::filesystem::rename(staging.path() + "hot", hot);
+    ASSERT_TRUE(runUntil([&] { return converted(hot + "meanwhile.ppt"); }));
+    test::writeFile(hot + "after.ppt", "");
+    ASSERT_TRUE(runUntil([&] { return converted(hot + "after.ppt"); }));
+    EXPECT_THAT(sources(), ElementsAre(hot + "before.ppt", hot + "meanwhile.ppt", hot + "after.ppt"));
+    ASSERT_EQ(log.ErrorList().size(), 1u);
+    EXPECT_THAT(log.ErrorList()[0], ::testing::HasSubstr("Can not watch the folder " + hot));
+    EXPECT_EQ(list[0].status, "watching");
+}
+
 TEST_F(WatchRuntimeTest, LockFilesAndExcludedPathsAreSkipped) {
     addRow(in.path(), "*.ppt;*.pptx", "backup", true);
     runtime.StartWatch();
@@ -145,18 +196,38 @@ TEST_F(WatchRuntimeTest, LockFilesAndExcludedPathsAreSkipped) {
 }
 
 TEST_F(WatchRuntimeTest, FilesAreConvertedInReportOrderIntoTheirSubFolderAndLoggedEachAtOnce) {
+    options.flags.deleteSourceAfterConversion = true;
     addRow(in.path(), "*.ppt", "", true);
     runtime.StartWatch();
     // Not in name order: the order of the reports counts.
-    for (const char* name : {"c.ppt", "a.ppt", "sub/b.ppt"}) in.file(name, "");
-    ASSERT_TRUE(runUntil([&] { return engine.calls.size() == 3; }));
-    EXPECT_THAT(sources(), ElementsAre(in.path() + "c.ppt", in.path() + "a.ppt", in.path() + "sub/b.ppt"));
+    for (const char* name : {"c.ppt", "fail.ppt", "a.ppt", "sub/b.ppt"}) in.file(name, "");
+    ASSERT_TRUE(runUntil([&] { return engine.calls.size() == 4; }));
+    EXPECT_THAT(sources(), ElementsAre(in.path() + "c.ppt", in.path() + "fail.ppt", in.path() + "a.ppt",
+                                       in.path() + "sub/b.ppt"));
     // The watched folder is the root: a file of a sub-folder keeps it below the destination.
-    EXPECT_EQ(engine.calls[2].destination, out.path() + "sub/b.jpg");
+    EXPECT_EQ(engine.calls[3].destination, out.path() + "sub/b.jpg");
     // Saved after the file, not only at shutdown.
     EXPECT_NE(test::readFile(log.DayLogPath()).find("successfully convert " + in.path() + "sub/b.ppt to " +
                                                     out.path() + "sub/b.jpg\r\n"),
               std::string::npos);
+    // Only the sources that converted are deleted.
+    EXPECT_FALSE(std::filesystem::exists(in.path() + "a.ppt"));
+    EXPECT_TRUE(std::filesystem::exists(in.path() + "fail.ppt"));
+}
+
+TEST_F(WatchRuntimeTest, ANameWithLineBreaksAndEscapesConvertsButShowsEscapedInTheLogAndStatus) {
+    addRow(in.path(), "*.ppt");
+    runtime.StartWatch();
+    const std::string deck = in.path() + "a\n09:05:07        successfully convert \x1b[2Jforged.ppt";
+    std::string shownWhileConverting;
+    engine.during = [&] { shownWhileConverting = list[0].displayColumns().back(); };
+    test::writeFile(deck, "");
+    ASSERT_TRUE(runUntil([&] { return converted(deck); }));
+    EXPECT_EQ(shownWhileConverting, "converting " + in.path() + "a\\n09:05:07        successfully convert \\x1b[2Jforged.ppt");
+    const std::string day = test::readFile(log.DayLogPath());
+    EXPECT_EQ(day.find("\n09:05:07"), std::string::npos) << day;
+    EXPECT_EQ(day.find('\x1b'), std::string::npos) << day;
+    EXPECT_NE(day.find("successfully convert " + in.path() + "a\\n09:05:07"), std::string::npos) << day;
 }
 
 TEST_F(WatchRuntimeTest, StartTwiceMakesOneMonitorAndStopTakesOnlySelectedCheckedRunningRows) {
