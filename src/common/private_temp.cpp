@@ -4,7 +4,9 @@
 #include "common/unique_fd.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -54,6 +56,34 @@ std::string uniquePrivateTempFolder(const std::string& prefix) {
     std::string pattern = systemTempFolder() + prefix + "XXXXXX";
     if (!::mkdtemp(pattern.data())) refuse(errno, pattern, "");
     return pattern + "/";
+}
+
+std::string processTempFolder(const std::string& prefix) {
+    return uniquePrivateTempFolder(prefix + std::to_string(::getpid()) + "-");
+}
+
+int removeFoldersOfEndedProcesses(const std::string& prefix) {
+    int removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(systemTempFolder(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const std::string rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos ||
+            rest.find_first_not_of("0123456789") != dash)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::strtol(rest.substr(0, dash).c_str(), nullptr, 10));
+        // A process that still runs keeps its folder, whoever it is; a number in use again is
+        // left alone rather than guessed at.
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        std::error_code ignored;
+        if (std::filesystem::remove_all(entry.path(), ignored) > 0 && !ignored) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace pictavo

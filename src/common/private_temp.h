@@ -15,4 +15,12 @@ std::string privateTempFolder(const std::string& name);
 /// A new folder systemTempFolder() + prefix + six random characters, mode 0700. Ends in "/".
 std::string uniquePrivateTempFolder(const std::string& prefix);
 
+/// A new folder systemTempFolder() + prefix + this process's id + "-" + six random characters,
+/// mode 0700, ending in "/": one that removeFoldersOfEndedProcesses can tell is left over.
+std::string processTempFolder(const std::string& prefix);
+
+/// Removes the folders processTempFolder(prefix) made for processes that no longer run (a run
+/// killed before it could clean up), as far as they are this user's. Returns how many it removed.
+int removeFoldersOfEndedProcesses(const std::string& prefix);
+
 }  // namespace pictavo

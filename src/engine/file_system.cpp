@@ -53,7 +53,15 @@ void KeepBackupCopy(const std::string& path) {
     }
 }
 
-std::string RealFileSystem::makeWorkFolder() { return uniquePrivateTempFolder("pictavo-work-"); }
+std::string RealFileSystem::makeWorkFolder() {
+    // A run killed mid-conversion leaves its work folder, with the office's pictures; the next
+    // run of this user removes it.
+    if (!sweptEndedRuns_) {
+        sweptEndedRuns_ = true;
+        removeFoldersOfEndedProcesses(WorkFolderPrefix);
+    }
+    return processTempFolder(WorkFolderPrefix);
+}
 
 void RealFileSystem::sleep(std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }
 

@@ -40,10 +40,16 @@ public:
         return CopyFileExclusive(from, to);
     }
     void sleep(std::chrono::milliseconds wait) override;
-    /// A new private folder in the system's temporary folder.
+    /// A new private folder in the system's temporary folder; the first call removes those of
+    /// runs that ended without removing theirs.
     std::string makeWorkFolder() override;
     /// The state folder (when there is one), then the resource folder.
     std::vector<std::string> pluginFolders() override;
+
+    static constexpr const char* WorkFolderPrefix = "pictavo-work-";
+
+private:
+    bool sweptEndedRuns_ = false;
 };
 
 }  // namespace pictavo::engine

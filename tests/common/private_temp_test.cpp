@@ -3,6 +3,8 @@
 #include "support/temp_dir.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -59,6 +61,27 @@ TEST(PrivateTempFallback, RelativeOrMissingTmpdirMeansTmp) {
     EXPECT_EQ(systemTempFolder(), "/tmp/");
     unsetenv("TMPDIR");
     EXPECT_EQ(systemTempFolder(), "/tmp/");
+}
+
+TEST_F(PrivateTemp, FoldersOfEndedProcessesAreRemovedAndNoOthers) {
+    const std::string mine = processTempFolder("pictavo-work-");
+    EXPECT_EQ(mine.rfind(tmp.path() + "pictavo-work-" + std::to_string(getpid()) + "-", 0), 0u) << mine;
+    // A process that ended: a child that exited and was reaped.
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string left = tmp.folder("pictavo-work-" + std::to_string(ended) + "-abcdef");
+    tmp.file("pictavo-work-" + std::to_string(ended) + "-abcdef/export/deck/Slide1.bmp");
+    const std::string others[] = {tmp.folder("pictavo-work-notanumber-abcdef"), tmp.folder("pictavo-other-1-abcdef"),
+                                  tmp.folder("pictavo-work-" + std::to_string(getppid()) + "-abcdef")};
+    tmp.file("pictavo-work-" + std::to_string(ended) + "-file");
+
+    EXPECT_EQ(removeFoldersOfEndedProcesses("pictavo-work-"), 1);
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::is_directory(mine)) << "a running process keeps its folder";
+    for (const auto& other : others) EXPECT_TRUE(std::filesystem::is_directory(other)) << other;
+    EXPECT_TRUE(std::filesystem::exists(tmp.path() + "pictavo-work-" + std::to_string(ended) + "-file"));
 }
 
 }  // namespace

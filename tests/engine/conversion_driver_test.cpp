@@ -1,4 +1,5 @@
 #include "engine/conversion_driver.h"
+#include "common/translate.h"
 #include "engine/export_folder.h"
 
 #include "support/fake_bmp.h"
@@ -219,7 +220,9 @@ TEST_F(ConversionDriverTest, APathThatIsNotUtf8IsConvertedThroughACopyTheProgram
     const std::string copy = files.workFolders[0] + "d_ck _ \xc3\xa9 (1).ppt";
     EXPECT_EQ(driver().lastBracketCopy(), copy);
     EXPECT_EQ(program->countCalls("Presentations.Open(FileName=" + copy + ","), 1);
-    EXPECT_EQ(readFile(out + "deck/deck.log"), "12:34:56        successfully convert " + source + " to " + out + "deck.jpg");
+    // The file itself, shown escaped as every line that names a file does.
+    EXPECT_EQ(readFile(out + "deck/deck.log"),
+              "12:34:56        successfully convert " + common::printableText(source) + " to " + out + "deck.jpg");
     EXPECT_FALSE(fs::exists(files.workFolders[0]));
     EXPECT_TRUE(fs::exists(source));
 }

@@ -142,12 +142,19 @@ pid_t startProgram(const TempDir& dir, const std::vector<std::string>& arguments
     return child;
 }
 
-/// Waits, boundedly, until the file exists; false if it never did.
-bool appears(const std::string& file, std::chrono::seconds limit) {
-    for (auto deadline = std::chrono::steady_clock::now() + limit;
-         !std::filesystem::exists(file) && std::chrono::steady_clock::now() < deadline;)
+/// Waits, boundedly, until the office wrote the first picture of the deck named stem, in the work
+/// folder of a run started by startProgram; false if it never did.
+bool exportUnderWay(const TempDir& dir, const std::string& stem) {
+    auto started = [&] {
+        std::error_code error;
+        for (const auto& work : std::filesystem::directory_iterator(dir.path() + "tmp", error))
+            if (std::filesystem::exists(work.path() / "export" / stem / "Slide1.bmp")) return true;
+        return false;
+    };
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+         !started() && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return std::filesystem::exists(file);
+    return started();
 }
 
 TEST(OfficeLifecycle, AKilledProgramLeavesNoOfficeOfItsProfileAndTheNextRunConverts) {
@@ -165,16 +172,7 @@ TEST(OfficeLifecycle, AKilledProgramLeavesNoOfficeOfItsProfileAndTheNextRunConve
     // way, wherever the office writes it.
     const pid_t killed = run(fixturesDir() + "poi-2411-performance-up.pptx", dir.path() + "out/long", "/f:17");
     const std::string exportFolder = dir.path() + "out/long/poi-2411-performance-up/";
-    auto exportStarted = [&] {
-        if (std::filesystem::exists(exportFolder + "Slide1.bmp")) return true;
-        for (const auto& work : std::filesystem::directory_iterator(temp))
-            if (std::filesystem::exists(work.path() / "export/poi-2411-performance-up/Slide1.bmp")) return true;
-        return false;
-    };
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-         !exportStarted() && std::chrono::steady_clock::now() < deadline;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(exportStarted()) << "the export never started";
+    ASSERT_TRUE(exportUnderWay(dir, "poi-2411-performance-up")) << "the export never started";
     ASSERT_FALSE(officesOfProfile(profiles).empty());
     ::kill(killed, SIGKILL);
     int status = 0;
@@ -194,6 +192,10 @@ TEST(OfficeLifecycle, AKilledProgramLeavesNoOfficeOfItsProfileAndTheNextRunConve
     EXPECT_EQ(waitExit(run(fixturesDir() + "poi-sampleshow.ppt", dir.path() + "out/next"), std::chrono::minutes(4)), 0);
     EXPECT_EQ(slidePictures(dir.path() + "out/next/poi-sampleshow").size(), 2u);
     EXPECT_THAT(officesOfProfile(profiles), ::testing::IsEmpty()) << "a run that ends quits the office it started";
+    // The killed run's work folder, with the office's pictures, went with the next run.
+    for (const auto& entry : std::filesystem::directory_iterator(temp))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("pictavo-work-" + std::to_string(killed) + "-"))
+            << entry.path();
 }
 
 TEST(OfficeLifecycle, SigtermEndsARunWhoseOfficeHangsSoonAndSavesItsLogs) {
@@ -203,8 +205,7 @@ TEST(OfficeLifecycle, SigtermEndsARunWhoseOfficeHangsSoonAndSavesItsLogs) {
     dir.folder("state");
     dir.folder("out");
     const pid_t run = startProgram(dir, {"/f:19", "/d:" + dir.path() + "out", fixturesDir() + "poi-2411-performance-up.pptx"});
-    ASSERT_TRUE(appears(dir.path() + "out/poi-2411-performance-up/Slide1.bmp", std::chrono::seconds(240)))
-        << "the export never started";
+    ASSERT_TRUE(exportUnderWay(dir, "poi-2411-performance-up")) << "the export never started";
     const auto offices = officesOfProfile(profiles);
     ASSERT_FALSE(offices.empty());
     // The office hangs in the middle of its export; then the service manager asks the run to end.

@@ -2,6 +2,7 @@
 
 #include "office_test_support.h"
 #include "common/paths.h"
+#include "common/translate.h"
 #include "engine/conversion_driver.h"
 #include "support/fake_file_system.h"
 #include "support/fake_image_output.h"
@@ -523,8 +524,10 @@ TEST(Office, ADeckWhoseNameIsNotUtf8ConvertsThroughTheEngineUnderItsRealName) {
     ASSERT_TRUE(engine.ConvertDocument(deck, out + "r\xe9sum\xe9 \xff.bmp", "19", "", error)) << error;
     const std::string pictures = out + "r\xe9sum\xe9 \xff/";
     EXPECT_EQ(slidePictures(pictures).size(), 2u);
+    // Shown escaped, as every line that names a file; the copy would name "r_sum_ _.ppt".
     EXPECT_THAT(readFile(pictures + "r\xe9sum\xe9 \xff.log"),
-                HasSubstr("successfully convert " + deck + " to " + out + "r\xe9sum\xe9 \xff.bmp"))
+                HasSubstr("successfully convert " + common::printableText(deck) + " to " +
+                          common::printableText(out + "r\xe9sum\xe9 \xff.bmp")))
         << "the result names the file itself, not the copy the office was given";
     EXPECT_FALSE(engine.lastBracketCopy().empty());
     EXPECT_FALSE(std::filesystem::exists(engine.lastBracketCopy()));
