@@ -56,14 +56,19 @@ const char* mediaType(const std::string& ext) {
     return "image/x-MS-bmp";
 }
 
+/// Each page is an office call of its own, bounded by the call limit: a deck of thousands of
+/// slides takes as long as it takes, while an office that hangs on one page is still caught.
 void exportPages(Session& session, const Reference<css::drawing::XDrawPages>& pages, sal_Int32 count,
                  const std::string& folder, const std::string& ext, std::vector<std::string>& written) {
-    Reference<css::document::XExporter> exporter(
-        session.connection->factory->createInstanceWithContext("com.sun.star.drawing.GraphicExportFilter",
-                                                               session.connection->context),
-        UNO_QUERY_THROW);
-    Reference<css::document::XFilter> filter(exporter, UNO_QUERY_THROW);
-    for (sal_Int32 i = 0; i < count; ++i) {
+    Reference<css::document::XExporter> exporter;
+    Reference<css::document::XFilter> filter;
+    guarded(session, [&] {
+        exporter.set(session.connection->factory->createInstanceWithContext("com.sun.star.drawing.GraphicExportFilter",
+                                                                            session.connection->context),
+                     UNO_QUERY_THROW);
+        filter.set(exporter, UNO_QUERY_THROW);
+    });
+    for (sal_Int32 i = 0; i < count; ++i) guarded(session, [&] {
         Reference<css::drawing::XDrawPage> page(pages->getByIndex(i), UNO_QUERY_THROW);
         Reference<css::beans::XPropertySet> pageProps(page, UNO_QUERY_THROW);
         sal_Int32 width = 0, height = 0;
@@ -90,7 +95,17 @@ void exportPages(Session& session, const Reference<css::drawing::XDrawPages>& pa
         if (!filter->filter(descriptor) || ::access(file.c_str(), F_OK) != 0)
             throw AutomationError(common::fillText(common::Tr("The office could not write the picture of slide %d to %s"), {std::to_string(i + 1), file}));
         if (ext == ".bmp") correctBmpFileSize(file);
-    }
+    });
+}
+
+/// The pages of a drawing model and how many there are.
+std::pair<Reference<css::drawing::XDrawPages>, sal_Int32> pagesOf(Session& session,
+                                                                  const Reference<css::lang::XComponent>& model) {
+    return guarded(session, [&] {
+        Reference<css::drawing::XDrawPages> pages =
+            Reference<css::drawing::XDrawPagesSupplier>(model, UNO_QUERY_THROW)->getDrawPages();
+        return std::make_pair(pages, pages->getCount());
+    });
 }
 
 /// A text document or a spreadsheet has no pages of its own to draw; its printed form, read back
@@ -125,11 +140,8 @@ void exportPrintedPages(Session& session, Document& doc, const std::string& fold
     if (!printed.model.is()) throw AutomationError(common::fillText(common::Tr("The office could not read back the pages of %s"), {doc.path}));
     DocumentCloser closer{session, printed};
 
-    guarded(session, [&] {
-        Reference<css::drawing::XDrawPages> pages =
-            Reference<css::drawing::XDrawPagesSupplier>(printed.model, UNO_QUERY_THROW)->getDrawPages();
-        exportPages(session, pages, pages->getCount(), folder, ext, written);
-    });
+    const auto [pages, count] = pagesOf(session, printed.model);
+    exportPages(session, pages, count, folder, ext, written);
 }
 }  // namespace
 
@@ -146,11 +158,8 @@ std::vector<std::string> exportSlides(Session& session, Document& doc, const std
         if (!doc.printFilter.empty()) {
             exportPrintedPages(session, doc, folder, ext, written);
         } else {
-            guarded(session, [&] {
-                Reference<css::drawing::XDrawPages> pages =
-                    Reference<css::drawing::XDrawPagesSupplier>(doc.model, UNO_QUERY_THROW)->getDrawPages();
-                exportPages(session, pages, doc.withoutSlides ? 0 : pages->getCount(), folder, ext, written);
-            });
+            const auto [pages, count] = pagesOf(session, doc.model);
+            exportPages(session, pages, doc.withoutSlides ? 0 : count, folder, ext, written);
         }
     } catch (...) {
         // A half export is no use to anyone and may be megabytes of pictures.

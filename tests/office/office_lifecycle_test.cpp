@@ -354,6 +354,55 @@ TEST(OfficeLifecycle, AnOfficeThatStopsAnsweringIsStoppedAndReplaced) {
     app->call("Quit");
 }
 
+/// A flat presentation of count small pages with a line of text each, as generated decks are.
+std::string longDeck(const TempDir& dir, int count) {
+    std::ostringstream xml;
+    xml << R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.presentation">
+<office:automatic-styles><style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="8cm"
+ fo:page-height="4.5cm"/></style:page-layout></office:automatic-styles>
+<office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+<office:body><office:presentation>)";
+    for (int i = 1; i <= count; ++i)
+        xml << "<draw:page draw:name=\"p" << i << "\" draw:master-page-name=\"Default\"><draw:frame svg:x=\"1cm\" "
+            << "svg:y=\"1cm\" svg:width=\"6cm\" svg:height=\"2cm\"><draw:text-box><text:p>Slide " << i
+            << "</text:p></draw:text-box></draw:frame></draw:page>";
+    xml << "</office:presentation></office:body></office:document>\n";
+    return dir.file("long.fodp", xml.str());
+}
+
+TEST(OfficeLifecycle, TheCallLimitBoundsEachSlideSoADeckOfThousandsConvertsAndAHangIsStillCaught) {
+    TempDir dir;
+    auto settings = privateOfficeSettings(dir.path());
+    // Far less than the whole export takes (about 10 ms a slide), far more than one slide does.
+    settings.callTimeout = std::chrono::seconds(5);
+    office::ImpressServer server(settings);
+    ObjectPtr app = server.create();
+    const std::string deckFile = longDeck(dir, 2000);
+    ObjectPtr deck = openDeck(app, deckFile, true);
+    saveAs(deck, dir.path() + "out/long.bmp");
+    EXPECT_EQ(slidePictures(dir.path() + "out/long").size(), 2000u);
+    deck->call("Close");
+
+    // An office that stops in the middle of the export is caught within the limit of its slide.
+    deck = openDeck(app, deckFile, true);
+    const int pid = server.lastStartedProcess();
+    std::thread hang([&] {
+        for (int waited = 0; !std::filesystem::exists(dir.path() + "again/long/Slide100.bmp") && waited < 120000; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stopGroup(pid);
+    });
+    EXPECT_THAT([&] { saveAs(deck, dir.path() + "again/long.bmp"); }, ThrowsMessage<AutomationError>(HasSubstr("did not answer")));
+    hang.join();
+    EXPECT_TRUE(reaped(pid));
+    EXPECT_TRUE(slidePictures(dir.path() + "again/long").empty()) << "a half export leaves nothing";
+}
+
 TEST(OfficeLifecycle, AStopRequestAbandonsAHungCallAfterTheGraceNotTheCallLimit) {
     TempDir dir;
     auto settings = privateOfficeSettings(dir.path());
