@@ -42,10 +42,10 @@ struct DesktopParts {
     DesktopOpener& opener;
     TrayView& trayView;
     /// The resource folder (help.htm, License.txt, locale) with its "/".
-    std::string resourceFolder;
+    std::string resourceFolder{};
     DesktopStart start = DesktopStart::Interactive;
     /// Where "pictavo --add" hands over files; empty: nowhere.
-    std::string desktopSocket;
+    std::string desktopSocket{};
 };
 
 /// The interactive run: its start-up builds the main window over the models in the order the

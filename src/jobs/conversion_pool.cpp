@@ -6,10 +6,11 @@
 
 namespace pictavo::jobs {
 
+int DefaultParallelConversions(int cores) { return std::clamp(cores / 2, 1, MaxParallelConversions); }
+
 int ParallelConversions(int setting) {
     if (setting >= 1 && setting <= MaxParallelConversions) return setting;
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores, 1, MaxParallelConversions);
+    return DefaultParallelConversions(static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 /// What a slot's converter calls: its threads must not run the owner's messages.

@@ -16,11 +16,16 @@
 
 namespace pictavo::jobs {
 
-/// The most conversions that run at once, and the most the default (the number of cores) gives.
+/// The most conversions that run at once, and the most the default gives.
 inline constexpr int MaxParallelConversions = 4;
 
+/// The default number of offices on a machine of this many cores: one per two cores, at least one,
+/// at most MaxParallelConversions. An office keeps about two cores busy while it exports (measured:
+/// two offices on two cores each take twice as long a slide, so they convert no faster than one).
+int DefaultParallelConversions(int cores);
+
 /// How many conversions run at once for a setting: 1 to MaxParallelConversions as set, anything
-/// else (0: not set) the number of cores, at most MaxParallelConversions.
+/// else (0: not set) DefaultParallelConversions of this machine.
 int ParallelConversions(int setting);
 
 /// Makes the converter of each office of a pool.

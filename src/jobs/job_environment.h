@@ -38,14 +38,14 @@ struct JobEnvironment {
     MessagePump& pump;
     UserPrompt& prompt;
     const Clock& clock;
-    PatternExpander expandPattern;
+    PatternExpander expandPattern{};
     /// True while another process holds the file open.
-    std::function<bool(const std::string&)> fileInUse;
-    JobStatus status;
+    std::function<bool(const std::string&)> fileInUse{};
+    JobStatus status{};
     /// Makes the offices of conversions that run side by side; without one, one runs at a time.
     ConverterFactory* converterFactory = nullptr;
     /// Those offices, made when a run first converts more than one document at once.
-    std::shared_ptr<ConversionPool> pool;
+    std::shared_ptr<ConversionPool> pool{};
 
     DestinationContext destinationContext() { return {clock, expandPattern, prompt}; }
 };

@@ -81,9 +81,9 @@ FolderOptions AddFoldersOptions(const std::string& typedFilter, const std::strin
 /// The services a row's texts come from; the desktop shell answers the type name from the MIME database.
 struct ManualListServices {
     UserPrompt& prompt;
-    std::function<std::string(const std::string& path)> typeName;
+    std::function<std::string(const std::string& path)> typeName{};
     /// The last-change time in the user's short date format, two spaces, the time without seconds.
-    std::function<std::string(TimePoint)> formatModifyTime;
+    std::function<std::string(TimePoint)> formatModifyTime{};
 };
 
 /// The checked list of files and folders that the batch converts, without widgets. Selection is

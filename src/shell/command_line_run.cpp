@@ -32,7 +32,8 @@ int runCommandLineProgram(const std::vector<std::string>& arguments, RunParts& p
     jobs::BatchRunner runner(env, list, parts.finder);
 
     runner.formatTableFailed = !core.buildFormatTable().empty();
-    Settings settings = core.openSettings({.switchLanguage = [](const std::string& code) { UseInterfaceLanguage(code); }});
+    Settings settings = core.openSettings({.switchLanguage = [](const std::string& code) { UseInterfaceLanguage(code); },
+                                           .startAllWatches = {}});
     settings.LoadSettings();
 
     jobs::CommandLineServices services{

@@ -24,14 +24,14 @@ struct RunParts {
     /// Where logged lines are shown; none when null.
     jobs::LogView* view = nullptr;
     /// Opens the FAQ section of the help file.
-    std::function<void()> openHelp;
+    std::function<void()> openHelp{};
     /// The state folder with its trailing "/": set.ini and the logs.
-    std::string stateFolder;
-    std::string commandLineLock;
-    std::string folderWatchLock;
+    std::string stateFolder{};
+    std::string commandLineLock{};
+    std::string folderWatchLock{};
     /// The autostart entry and the executable it starts.
-    std::string autostartEntry;
-    std::string executable;
+    std::string autostartEntry{};
+    std::string executable{};
     /// Makes the offices of documents converted side by side; none: one at a time.
     jobs::ConverterFactory* converterFactory = nullptr;
     /// The environment "--shard auto" reads.
