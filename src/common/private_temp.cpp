@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -54,6 +55,11 @@ std::string uniquePrivateTempFolder(const std::string& prefix) {
     std::string pattern = systemTempFolder() + prefix + "XXXXXX";
     if (!::mkdtemp(pattern.data())) refuse(errno, pattern, "");
     return pattern + "/";
+}
+
+ScopedTempFolder::~ScopedTempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace pictavo

@@ -15,4 +15,20 @@ std::string privateTempFolder(const std::string& name);
 /// A new folder systemTempFolder() + prefix + six random characters, mode 0700. Ends in "/".
 std::string uniquePrivateTempFolder(const std::string& prefix);
 
+/// A uniquePrivateTempFolder that is removed with everything in it when the object goes, however
+/// the scope is left.
+class ScopedTempFolder {
+public:
+    explicit ScopedTempFolder(const std::string& prefix) : path_(uniquePrivateTempFolder(prefix)) {}
+    ~ScopedTempFolder();
+    ScopedTempFolder(const ScopedTempFolder&) = delete;
+    ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
+
+    /// Ends in "/".
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 }  // namespace pictavo

@@ -3,6 +3,7 @@
 #include "support/temp_dir.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -52,6 +53,23 @@ TEST_F(PrivateTemp, RefusesSymlinksForeignFoldersAndNonFolders) {
         ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
         EXPECT_THROW(privateTempFolder("foreign"), std::system_error);
     }
+}
+
+struct LeftByAnError {};
+
+TEST_F(PrivateTemp, AScopedFolderIsGoneWithWhatItHeldWhenTheScopeIsLeft) {
+    std::string path;
+    try {
+        const ScopedTempFolder folder("pictavo-work-");
+        path = folder.path();
+        EXPECT_TRUE(path.starts_with(tmp.path() + "pictavo-work-")) << path;
+        EXPECT_EQ(modeOf(path), 0700u);
+        std::filesystem::create_directories(path + "inner");
+        test::writeFile(path + "inner/picture.bmp", "BM");
+        throw LeftByAnError{};
+    } catch (const LeftByAnError&) {
+    }
+    EXPECT_NE(::access(path.c_str(), F_OK), 0) << path;
 }
 
 TEST(PrivateTempFallback, RelativeOrMissingTmpdirMeansTmp) {
