@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -84,6 +84,11 @@ int removeFoldersOfEndedProcesses(const std::string& prefix) {
         if (std::filesystem::remove_all(entry.path(), ignored) > 0 && !ignored) ++removed;
     }
     return removed;
+}
+
+ScopedTempFolder::~ScopedTempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace pictavo

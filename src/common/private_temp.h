@@ -23,4 +23,20 @@ std::string processTempFolder(const std::string& prefix);
 /// killed before it could clean up), as far as they are this user's. Returns how many it removed.
 int removeFoldersOfEndedProcesses(const std::string& prefix);
 
+/// A uniquePrivateTempFolder that is removed with everything in it when the object goes, however
+/// the scope is left.
+class ScopedTempFolder {
+public:
+    explicit ScopedTempFolder(const std::string& prefix) : path_(uniquePrivateTempFolder(prefix)) {}
+    ~ScopedTempFolder();
+    ScopedTempFolder(const ScopedTempFolder&) = delete;
+    ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
+
+    /// Ends in "/".
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 }  // namespace pictavo

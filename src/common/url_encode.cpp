@@ -21,4 +21,16 @@ std::string urlEncode(std::string_view text) {
     return result;
 }
 
+std::string fileUrl(std::string_view path) {
+    std::string url = "file://";
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos) slash = path.size();
+        url += urlEncode(path.substr(start, slash - start));
+        if (slash < path.size()) url += '/';
+        start = slash + 1;
+    }
+    return url;
+}
+
 }  // namespace pictavo

@@ -1,6 +1,7 @@
 #include "office/office_uno.h"
 
 #include "common/translate.h"
+#include "common/url_encode.h"
 #include "office/pipe_socket.h"
 
 #include <com/sun/star/beans/NamedValue.hpp>
@@ -75,18 +76,7 @@ OUString fileUrl(const std::string& path) {
     if (!path.empty() && path.front() == '/' && !isUtf8(path)) {
         // Made Unicode, the bytes that form no character would be lost; the office reads a file
         // URL's escapes back as the very bytes of the name.
-        static const char hex[] = "0123456789ABCDEF";
-        std::string url = "file://";
-        for (const unsigned char ch : path) {
-            if (std::isalnum(ch) || std::strchr("/-._~", ch)) {
-                url += static_cast<char>(ch);
-            } else {
-                url += '%';
-                url += hex[ch >> 4];
-                url += hex[ch & 15];
-            }
-        }
-        return OUString::createFromAscii(url.c_str());
+        return OUString::createFromAscii(::pictavo::fileUrl(path).c_str());
     }
     OUString url;
     if (osl::FileBase::getFileURLFromSystemPath(toOU(path), url) != osl::FileBase::E_None)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/subprocess.h"
 #include "common/unique_fd.h"
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,23 +28,24 @@ public:
     OfficeProcess(const OfficeProcess&) = delete;
     OfficeProcess& operator=(const OfficeProcess&) = delete;
 
-    int pid() const { return pid_; }
+    int pid() const { return launcher_.pid(); }
     /// Reaps the process when it has ended; true once it has.
     bool hasEnded();
     /// The exit status text of an ended process ("exit status 1", "signal 9").
-    const std::string& endText() const { return endText_; }
+    const std::string& endText() const { return launcher_.endText(); }
     /// Waits up to grace for the process to end, then kills its group; always reaps it.
     void end(std::chrono::milliseconds grace);
 
 private:
-    explicit OfficeProcess(int pid) : pid_(pid) {}
-    bool reap(int options);
+    explicit OfficeProcess(Subprocess launcher) : launcher_(std::move(launcher)) {}
+    /// Once the launcher is reaped: ends what is left of its group and the guard.
+    void endGroup();
 
-    int pid_;
-    bool ended_ = false;
-    std::string endText_;
+    Subprocess launcher_;
+    bool groupEnded_ = false;
     /// Our end of the guard's pipe; when it closes, the guard ends the office's group.
-    UniqueFd guard_;
+    UniqueFd guardPipe_;
+    std::optional<Subprocess> guard_;
 };
 
 }  // namespace pictavo::office

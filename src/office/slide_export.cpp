@@ -112,15 +112,8 @@ std::pair<Reference<css::drawing::XDrawPages>, sal_Int32> pagesOf(Session& sessi
 /// as a drawing, has one page per printed page with the layout the office prints.
 void exportPrintedPages(Session& session, Document& doc, const std::string& folder, const std::string& ext,
                         std::vector<std::string>& written) {
-    const std::string temp = uniquePrivateTempFolder("pictavo-pages-");
-    struct Cleanup {
-        std::string path;
-        ~Cleanup() {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
-    } cleanup{temp};
-    const std::string pdf = temp + "pages.pdf";
+    const ScopedTempFolder temp("pictavo-pages-");
+    const std::string pdf = temp.path() + "pages.pdf";
 
     guarded(session, [&] {
         Reference<css::frame::XStorable>(doc.model, UNO_QUERY_THROW)

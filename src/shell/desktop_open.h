@@ -8,9 +8,6 @@ namespace pictavo::shell {
 /// opener is missing or fails. The address is one argument of its own, never shell text.
 bool openWithDesktop(const std::string& address);
 
-/// "file://" and the path, percent-encoded but for its "/", so blanks and "#" stay part of the path.
-std::string fileAddress(const std::string& path);
-
 /// The address of the help file's FAQ section: help.htm of the folder (the resource folder by
 /// default) with "#Faq".
 std::string helpFaqAddress(const std::string& folder);

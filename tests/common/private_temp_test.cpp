@@ -56,6 +56,23 @@ TEST_F(PrivateTemp, RefusesSymlinksForeignFoldersAndNonFolders) {
     }
 }
 
+struct LeftByAnError {};
+
+TEST_F(PrivateTemp, AScopedFolderIsGoneWithWhatItHeldWhenTheScopeIsLeft) {
+    std::string path;
+    try {
+        const ScopedTempFolder folder("pictavo-work-");
+        path = folder.path();
+        EXPECT_TRUE(path.starts_with(tmp.path() + "pictavo-work-")) << path;
+        EXPECT_EQ(modeOf(path), 0700u);
+        std::filesystem::create_directories(path + "inner");
+        test::writeFile(path + "inner/picture.bmp", "BM");
+        throw LeftByAnError{};
+    } catch (const LeftByAnError&) {
+    }
+    EXPECT_NE(::access(path.c_str(), F_OK), 0) << path;
+}
+
 TEST(PrivateTempFallback, RelativeOrMissingTmpdirMeansTmp) {
     setenv("TMPDIR", "relative", 1);
     EXPECT_EQ(systemTempFolder(), "/tmp/");

@@ -17,5 +17,11 @@ TEST(UrlEncode, KeepsOnlyUnreservedAsciiAndEncodesEveryOtherByte) {
     EXPECT_EQ(urlEncode(""), "");
 }
 
+TEST(FileUrl, EncodesEveryPartOfThePathButKeepsItsSlashes) {
+    EXPECT_EQ(fileUrl("/srv/talks/deck 1#2.pptx"), "file:///srv/talks/deck%201%232.pptx");
+    EXPECT_EQ(fileUrl("/tmp/-x \"$(y)\".wk1"), "file:///tmp/-x%20%22%24%28y%29%22.wk1");
+    EXPECT_EQ(fileUrl("/caf\xC3\xA9/\xE9t\xE9/"), "file:///caf%C3%A9/%E9t%E9/");
+}
+
 }  // namespace
 }  // namespace pictavo
