@@ -26,10 +26,11 @@ struct WatchDialogValues {
 
 /// The rule the dialog's values make.
 std::string BuildDestinationRule(const WatchDialogValues& values);
-/// Sets the destination controls from a rule; "Same File Path" leaves the folder and box as they were.
-void ShowDestinationRule(const std::string& rule, jobs::DestinationChoice& choice);
-/// "No" when the sub-folder choice is "No", else "Yes".
-std::string SubFolderText(const WatchDialogValues& values);
+/// Sets the destination controls to a row's destination; "Same File Path" leaves the folder and
+/// box as they were.
+void ShowDestination(const jobs::DestinationChoice& rule, jobs::DestinationChoice& controls);
+/// The watch the dialog's values make.
+WatchDefinition WatchOfDialog(const WatchDialogValues& values, bool checked);
 
 /// The checks of OK: each one that fails shows its error box; true when the dialog may close.
 bool ValidateWatchDialog(const WatchDialogValues& values, UserPrompt& prompt);
