@@ -149,8 +149,10 @@ TEST_F(DialogWidgetsTest, EditWatchShowsARowAndGivesItBackUnchanged) {
     EXPECT_EQ(values.formatCaption, "19=BMP Files(*.bmp)");
 
     // A format the list does not have leaves none selected.
-    program->watchList().AddWatchRow(
-        {.sourcePath = "/in", .fileFilter = {"*.ppt", ""}, .destinationFormat = "5=TIFF"});
+    program->watchList().AddWatchRow({.sourcePath = "/in",
+                                      .destination = jobs::ParseDestinationRule("Same File Path"),
+                                      .fileFilter = {"*.ppt", ""},
+                                      .destinationFormat = "5=TIFF"});
     dialog.fillFrom(program->watchList()[1]);
     EXPECT_EQ(dialog.formatBox()->currentIndex(), -1);
     EXPECT_TRUE(dialog.destination().samePath()->isChecked());

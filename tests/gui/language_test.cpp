@@ -75,8 +75,12 @@ TEST_F(LanguageTest, ChoosingGermanRetranslatesTheWindowKeepsTheCaptionAndIsStor
     home.folder("resources/locale/en");
     start();
     MainWindow& w = window();
-    program->watchList().AddWatchRow(
-        {.checked = true, .sourcePath = "/in", .fileFilter = {"*.ppt", ""}, .includeSubFolders = true});
+    program->watchList().AddWatchRow({.checked = true,
+                                      .sourcePath = "/in",
+                                      .destination = jobs::ParseDestinationRule("Same File Path"),
+                                      .fileFilter = {"*.ppt", ""},
+                                      .includeSubFolders = true,
+                                      .destinationFormat = ""});
     program->manualList().AddManualRow(true, home.folder("talks"), {true, {"*.ppt"}, ""}, {});
     const QString caption = w.windowTitle();
 

@@ -38,6 +38,7 @@ TEST(WatcherIni, SavesTheExactFormatAndReadsItBack) {
 
     list.AddWatchRow({.checked = true,
                       .sourcePath = "/in",
+                      .destination = jobs::ParseDestinationRule("Same File Path"),
                       .fileFilter = {"*.ppt", "old;bak"},
                       .includeSubFolders = true,
                       .destinationFormat = "JPG Format (*.jpg)"});
