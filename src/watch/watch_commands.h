@@ -1,5 +1,8 @@
 #pragma once
 
+// The model side of the Add Watch / Edit Watch dialog (its values, checks and rule texts) and the
+// watch list commands, without widgets; gui/watch_dialog.h is the Qt dialog that shows them.
+
 #include "common/ui_host.h"
 #include "jobs/destination_rule.h"
 #include "jobs/row_set.h"
