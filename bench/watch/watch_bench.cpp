@@ -151,7 +151,12 @@ struct Rig {
     Rig() {
         options.flags.createLogFile = false;
         engine::BuildFormatTable(formats);
-        list.AddWatchRow(true, in, out, "*.ppt", "", "Yes", formats.at(0).displayText);
+        list.AddWatchRow({.checked = true,
+                          .sourcePath = in,
+                          .destination = jobs::ParseDestinationRule(out),
+                          .fileFilter = {"*.ppt", ""},
+                          .includeSubFolders = true,
+                          .destinationFormat = formats.at(0).displayText});
         runtime.StartWatch();
     }
     ~Rig() {

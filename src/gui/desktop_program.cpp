@@ -55,7 +55,6 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
                                                            .settings = settings_,
                                                            .manualList = manualList_,
                                                            .batch = batch_,
-                                                           .watchList = watches_->list,
                                                            .watches = watches_->runtime,
                                                            .files = parts.files,
                                                            .folders = parts.folders,

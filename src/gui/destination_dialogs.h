@@ -2,25 +2,52 @@
 
 #include "common/translate.h"
 #include "common/ui_host.h"
+#include "gui/destination_section.h"
+#include "gui/source_section.h"
 #include "jobs/job_environment.h"
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-class QDialogButtonBox;
 class QRadioButton;
-class QLabel;
-class QToolButton;
+class QMouseEvent;
 
 namespace pictavo::gui {
 
-class DestinationSection;
 class HistoryCombo;
 
+/// What the three path dialogs share: the source rows when the dialog has them, the destination
+/// section under them, then OK and Cancel (named from our catalogs, as Qt's own translations are
+/// not loaded). The name-pattern help goes away when the mouse is over the dialog's own surface.
+class PathDialog : public QDialog {
+    Q_OBJECT
+public:
+    DestinationSection& destination() { return *section_; }
+
+protected:
+    struct Look {
+        const char* objectName;
+        const char* titleMsgid;
+        DestinationKind kind;
+        std::optional<SourceSectionLook> source;
+    };
+    PathDialog(const Look& look, jobs::JobEnvironment& env, FolderBrowser& folders, QWidget* parent);
+
+    /// Before each showing, so a language switch reaches the dialog: every text again, the help hidden.
+    void retranslate();
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+    UserPrompt& prompt_;
+    /// Null in "Set Destination File Path".
+    SourceSection* source_ = nullptr;
+    DestinationSection* section_ = nullptr;
+};
+
 /// "Set Destination File Path": where the files of "Add Files" and of a drop go.
-class DestinationDialog : public QDialog {
+class DestinationDialog : public PathDialog {
     Q_OBJECT
 public:
     DestinationDialog(jobs::JobEnvironment& env, FolderBrowser& folders, QWidget* parent = nullptr);
@@ -29,19 +56,8 @@ public:
     bool ask();
     jobs::DestinationChoice choice() const;
     std::string rule() const;
-    DestinationSection& destination() { return *section_; }
 
     void accept() override;
-
-protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
-
-private:
-    /// Each time the dialog is shown, so a language switch reaches it.
-    void retranslate();
-
-    UserPrompt& prompt_;
-    DestinationSection* section_;
 };
 
 /// What "Add Sub-Folders" gives back.
@@ -55,7 +71,7 @@ struct AddFoldersValues {
 };
 
 /// "Add Sub-Folders": a folder to search, its filter, exclude words and destination.
-class SelectFolderDialog : public QDialog {
+class SelectFolderDialog : public PathDialog {
     Q_OBJECT
 public:
     SelectFolderDialog(jobs::JobEnvironment& env, FolderBrowser& folders, QWidget* parent = nullptr);
@@ -65,42 +81,13 @@ public:
     AddFoldersValues values() const;
     void fillFileTypes(const std::vector<std::string>& filters);
 
-    HistoryCombo* sourceBox() const { return source_; }
-    HistoryCombo* fileTypeBox() const { return fileTypes_; }
-    HistoryCombo* excludeBox() const { return exclude_; }
-    QRadioButton* noSubFolders() const { return noSub_; }
-    QRadioButton* yesSubFolders() const { return yesSub_; }
-    DestinationSection& destination() { return *section_; }
+    HistoryCombo* sourceBox() const;
+    HistoryCombo* fileTypeBox() const;
+    HistoryCombo* excludeBox() const;
+    QRadioButton* noSubFolders() const;
+    QRadioButton* yesSubFolders() const;
 
     void accept() override;
-
-protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
-
-private:
-    void retranslate();
-
-    UserPrompt& prompt_;
-    FolderBrowser& folders_;
-    HistoryCombo* source_;
-    HistoryCombo* fileTypes_;
-    HistoryCombo* exclude_;
-    QRadioButton* noSub_;
-    QRadioButton* yesSub_;
-    QLabel* hint_;
-    DestinationSection* section_;
 };
-
-/// The button beside a dialog's source folder box that picks the folder into it.
-QToolButton* sourceFolderButton(QDialog* dialog, FolderBrowser& folders, HistoryCombo* source);
-
-/// The two lines of hint under the exclude-words box of the folder and watch dialogs.
-inline constexpr const char* ExcludeWordsHint =
-    N_("use ; as multi words's delmited char, for example this;test\n"
-       "supports wildcards (just * and ?), for example *_?_*.xls matchs test_2_sdsd.xls");
-QString excludeWordsHint();
-
-/// OK and Cancel named from our catalogs.
-void translateOkCancel(QDialogButtonBox* buttons);
 
 }  // namespace pictavo::gui

@@ -5,6 +5,9 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace pictavo::gui {
@@ -29,13 +32,17 @@ inline const std::vector<ListColumn>& watchColumns() {
     return columns;
 }
 
-/// Shows the rows' texts with the check mark in the first column; a tick made in the view is the
-/// row's. Kept current through the list's change notification.
-class ManualListModel : public QAbstractTableModel {
+/// A checked list as a table: the rows' display texts, the check mark in the first column. A tick
+/// made in the view is the row's (a watch's reaches watcher.ini with the next save). Kept current
+/// through the list's change notification. Serves the manual list and the watch list alike: each
+/// has rows() with a check mark and displayColumns(), setChecked and changed.
+class ListTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit ManualListModel(jobs::ManualList& list, QObject* parent = nullptr);
-    ~ManualListModel() override;
+    template <class List>
+    ListTableModel(List& list, const std::vector<ListColumn>& columns, QObject* parent = nullptr)
+        : ListTableModel(std::make_unique<Rows<List>>(list), columns, parent) {}
+    ~ListTableModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -47,31 +54,31 @@ public:
     void retranslate();
 
 private:
+    /// The list behind the table.
+    struct RowSource {
+        virtual ~RowSource() = default;
+        virtual std::size_t size() const = 0;
+        virtual bool checked(std::size_t row) const = 0;
+        virtual std::vector<std::string> texts(std::size_t row) const = 0;
+        virtual void setChecked(std::size_t row, bool on) = 0;
+        virtual std::function<void(std::size_t)>& changed() = 0;
+    };
+    template <class List>
+    struct Rows final : RowSource {
+        explicit Rows(List& shown) : list(shown) {}
+        std::size_t size() const override { return list.rows().size(); }
+        bool checked(std::size_t row) const override { return list.rows()[row].checked; }
+        std::vector<std::string> texts(std::size_t row) const override { return list.rows()[row].displayColumns(); }
+        void setChecked(std::size_t row, bool on) override { list.setChecked(row, on); }
+        std::function<void(std::size_t)>& changed() override { return list.changed; }
+        List& list;
+    };
+
+    ListTableModel(std::unique_ptr<RowSource> rows, const std::vector<ListColumn>& columns, QObject* parent);
     void rowChanged(std::size_t index);
 
-    jobs::ManualList& list_;
-};
-
-/// The watch list, kept current through the list's change notification.
-class WatchListModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    explicit WatchListModel(watch::WatchList& list, QObject* parent = nullptr);
-    ~WatchListModel() override;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    /// Shows the captions and the rows' words again in the interface language now in force.
-    void retranslate();
-
-private:
-    void rowChanged(std::size_t index);
-
-    watch::WatchList& list_;
+    std::unique_ptr<RowSource> rows_;
+    const std::vector<ListColumn>& columns_;
 };
 
 }  // namespace pictavo::gui

@@ -15,7 +15,6 @@
 #include "gui/watch_dialog.h"
 #include "shell/error_report.h"
 #include "shell/settings.h"
-#include "watch/watch_dialog.h"
 #include "watch/watcher_ini.h"
 
 #include <QAction>
@@ -109,8 +108,8 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     setWindowTitle(QString(ProgramName) + VersionText);
     resize(927, 629);
 
-    manualModel_ = new ManualListModel(parts_.manualList, this);
-    watchModel_ = new WatchListModel(parts_.watchList, this);
+    manualModel_ = new ListTableModel(parts_.manualList, manualColumns(), this);
+    watchModel_ = new ListTableModel(parts_.watches.list(), watchColumns(), this);
 
     pages_ = new QTabWidget;
     pages_->setObjectName("PageControl1");
@@ -291,7 +290,7 @@ void MainWindow::showOptions() {
     formatPanel_->setVisible(formatBox_->count() >= 2);
 }
 
-void MainWindow::showStartPage() { pages_->setCurrentIndex(parts_.watchList.empty() ? 0 : 1); }
+void MainWindow::showStartPage() { pages_->setCurrentIndex(parts_.watches.list().empty() ? 0 : 1); }
 
 void MainWindow::centreOnScreen() {
     QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen();
@@ -419,7 +418,7 @@ void MainWindow::convert() {
 void MainWindow::checkRows(bool checked) {
     BusyCursor busy;
     if (watchPageShown()) {
-        watch::CheckWatches(parts_.watchList, selectedRows(watchView_), checked, parts_.watches.store());
+        parts_.watches.CheckWatches(selectedRows(watchView_), checked);
         return;
     }
     auto rows = selectedRows(manualView_);
@@ -471,12 +470,10 @@ void MainWindow::editWatch() {
     QModelIndex current = watchView_->selectionModel()->currentIndex();
     if (!current.isValid()) return;
     auto row = static_cast<std::size_t>(current.row());
-    if (!watch::BeginEditWatch(parts_.watchList, row, parts_.env.prompt)) return;
-    watchDialog_->fillFrom(parts_.watchList[row]);
+    if (!parts_.watches.BeginEditWatch(row)) return;
+    watchDialog_->fillFrom(parts_.watches.list()[row]);
     if (!watchDialog_->ask(N_("Edit Watch"))) return;
-    // The row may have gone while the dialog was open.
-    if (row >= parts_.watchList.size()) return;
-    watch::EndEditWatch(parts_.watchList, row, watchDialog_->values(), parts_.watches.store());
+    parts_.watches.EndEditWatch(row, watchDialog_->values());
 }
 
 void MainWindow::startWatch() {

@@ -6,7 +6,6 @@
 #include "jobs/manual_list.h"
 #include "jobs/row_set.h"
 #include "shell/language.h"
-#include "watch/watch_list.h"
 #include "watch/watch_runtime.h"
 
 #include <QMainWindow>
@@ -38,11 +37,10 @@ class DestinationDialog;
 class HelpCommands;
 class ImageOptionsPanel;
 class LogMemos;
-class ManualListModel;
+class ListTableModel;
 class SelectFolderDialog;
 class StopWatcher;
 class WatchDialog;
-class WatchListModel;
 
 /// What the main window works on; the desktop program owns all of it.
 struct MainWindowParts {
@@ -50,7 +48,7 @@ struct MainWindowParts {
     shell::Settings& settings;
     jobs::ManualList& manualList;
     jobs::BatchRunner& batch;
-    watch::WatchList& watchList;
+    /// The watch list and its commands: the window reaches the watches through it alone.
     watch::WatchRuntime& watches;
     FileChooser& files;
     FolderBrowser& folders;
@@ -168,8 +166,8 @@ private:
     std::unique_ptr<shell::ErrorReporter> errorReporter_;
     std::unique_ptr<LogMemos> memos_;
     std::unique_ptr<StopWatcher> stopWatcher_;
-    ManualListModel* manualModel_ = nullptr;
-    WatchListModel* watchModel_ = nullptr;
+    ListTableModel* manualModel_ = nullptr;
+    ListTableModel* watchModel_ = nullptr;
     QTabWidget* pages_ = nullptr;
     QTreeView* manualView_ = nullptr;
     QTreeView* watchView_ = nullptr;

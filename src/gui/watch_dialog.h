@@ -1,10 +1,9 @@
 #pragma once
 
 #include "common/ui_host.h"
+#include "gui/destination_dialogs.h"
 #include "jobs/job_environment.h"
-#include "watch/watch_dialog.h"
-
-#include <QDialog>
+#include "watch/watch_commands.h"
 
 #include <string>
 #include <vector>
@@ -14,11 +13,10 @@ class QRadioButton;
 
 namespace pictavo::gui {
 
-class DestinationSection;
 class HistoryCombo;
 
 /// "Add Watch" / "Edit Watch": one dialog for the whole run that keeps what it last held.
-class WatchDialog : public QDialog {
+class WatchDialog : public PathDialog {
     Q_OBJECT
 public:
     WatchDialog(jobs::JobEnvironment& env, FolderBrowser& folders, QWidget* parent = nullptr);
@@ -33,31 +31,19 @@ public:
     void fillLists(const std::vector<std::string>& filters, const std::vector<std::string>& formatCaptions,
                    int selectedFormat);
 
-    HistoryCombo* sourceBox() const { return source_; }
-    HistoryCombo* filterBox() const { return filter_; }
-    HistoryCombo* excludeBox() const { return exclude_; }
-    QRadioButton* noSubFolders() const { return noSub_; }
-    QRadioButton* yesSubFolders() const { return yesSub_; }
+    HistoryCombo* sourceBox() const;
+    HistoryCombo* filterBox() const;
+    HistoryCombo* excludeBox() const;
+    QRadioButton* noSubFolders() const;
+    QRadioButton* yesSubFolders() const;
     QComboBox* formatBox() const { return format_; }
-    DestinationSection& destination() { return *section_; }
 
     void accept() override;
-
-protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     std::vector<std::string> formatCaptions() const;
 
-    UserPrompt& prompt_;
-    FolderBrowser& folders_;
-    HistoryCombo* source_;
-    HistoryCombo* filter_;
-    HistoryCombo* exclude_;
-    QRadioButton* noSub_;
-    QRadioButton* yesSub_;
     QComboBox* format_;
-    DestinationSection* section_;
 };
 
 }  // namespace pictavo::gui

@@ -1,28 +1,26 @@
 #include "watch/watch_list.h"
 
 #include "common/translate.h"
-#include "jobs/destination_rule.h"
 
 #include <algorithm>
 
 namespace pictavo::watch {
 
+namespace {
+
+std::string_view stateWord(WatchState state) {
+    switch (state) {
+        case WatchState::Watching: return WatchingText;
+        case WatchState::Converting: return ConvertingText;
+        case WatchState::Idle: break;
+    }
+    return IdleText;
+}
+
+}  // namespace
+
 std::string FileFilterColumn(const WatchFilter& values) {
     return values.excludeWords.empty() ? values.filter : "<-" + values.excludeWords + "->" + values.filter;
-}
-
-std::string DisplayStatus(const std::string& status) {
-    for (std::string_view word : {IdleText, WatchingText, ConvertingText}) {
-        if (status.starts_with(word) && (status.size() == word.size() || status[word.size()] == ' '))
-            return common::Tr(word) + common::printableText(status.substr(word.size()));
-    }
-    return common::printableText(status);
-}
-
-std::vector<std::string> WatchRow::displayColumns() const {
-    return {sourcePath,        jobs::DisplayDestinationRule(jobs::ParseDestinationRule(convertTo)),
-            fileFilterColumn(), common::Tr(subFolder),
-            destinationFormat, DisplayStatus(status)};
 }
 
 WatchFilter ParseFileFilterColumn(std::string_view column) {
@@ -36,34 +34,80 @@ WatchFilter ParseFileFilterColumn(std::string_view column) {
     return values;
 }
 
-std::size_t WatchList::AddWatchRow(bool checked, const std::string& sourcePath, const std::string& rule,
-                                   const std::string& fileFilter, const std::string& excludeWords,
-                                   const std::string& subFolderText, const std::string& formatCaption) {
+std::string StatusText(const WatchStatus& status) {
+    std::string text(stateWord(status.state));
+    if (!status.path.empty()) text += " " + status.path;
+    return text;
+}
+
+std::string DisplayStatus(const WatchStatus& status) {
+    std::string text = common::Tr(stateWord(status.state));
+    if (!status.path.empty()) text += " " + common::printableText(status.path);
+    return text;
+}
+
+std::vector<std::string> WatchRecordLines(const WatchDefinition& watch) {
+    return {watch.checked ? "1" : "0",
+            watch.sourcePath,
+            jobs::BuildDestinationRule(watch.destination),
+            FileFilterColumn(watch.fileFilter),
+            std::string(watch.includeSubFolders ? YesText : NoText),
+            watch.destinationFormat};
+}
+
+WatchDefinition ParseWatchRecord(std::span<const std::string> lines) {
+    auto line = [&](std::size_t k) { return k < lines.size() ? std::string_view(lines[k]) : std::string_view(); };
+    WatchDefinition watch;
+    watch.checked = line(0) == "1";
+    watch.sourcePath = line(1);
+    watch.destination = jobs::ParseDestinationRule(jobs::NeutralDestinationRule(line(2)));
+    watch.fileFilter = ParseFileFilterColumn(line(3));
+    // Anything but "Yes" is "No", as every reader of the column took it; an earlier version
+    // stored the words in the language it showed.
+    std::string subFolder(line(4));
+    for (const auto& [translated, english] : common::TranslationsInEveryCatalog({YesText, NoText}))
+        if (subFolder == translated) {
+            subFolder = english;
+            break;
+        }
+    watch.includeSubFolders = subFolder == YesText;
+    watch.destinationFormat = line(5);
+    return watch;
+}
+
+jobs::DestinationChoice StoredDestination(const jobs::DestinationChoice& controls) {
+    return jobs::ParseDestinationRule(jobs::BuildDestinationRule(controls));
+}
+
+std::vector<std::string> WatchRow::columns() const {
+    std::vector<std::string> texts = WatchRecordLines(*this);
+    texts.erase(texts.begin());
+    texts.push_back(statusText());
+    return texts;
+}
+
+std::vector<std::string> WatchRow::displayColumns() const {
+    return {sourcePath,
+            jobs::DisplayDestinationRule(destination),
+            fileFilterColumn(),
+            common::Tr(subFolderText()),
+            destinationFormat,
+            DisplayStatus(status)};
+}
+
+std::size_t WatchList::AddWatchRow(WatchDefinition watch) {
     WatchRow row;
-    row.checked = checked;
-    row.sourcePath = sourcePath;
-    row.convertTo = rule;
-    row.fileFilter = {fileFilter, excludeWords};
-    row.subFolder = subFolderText == YesText ? YesText : NoText;
-    row.destinationFormat = formatCaption;
+    static_cast<WatchDefinition&>(row) = std::move(watch);
     row.id = nextId_++;
     rows_.push_back(std::move(row));
     notify(rows_.size());
     return rows_.size() - 1;
 }
 
-void WatchList::UpdateWatchRow(std::size_t index, bool checked, const std::string& sourcePath,
-                               const std::string& rule, const std::string& fileFilter,
-                               const std::string& excludeWords, const std::string& subFolderText,
-                               const std::string& formatCaption) {
+void WatchList::UpdateWatchRow(std::size_t index, WatchDefinition watch) {
     WatchRow& row = rows_.at(index);
-    row.checked = checked;
-    row.sourcePath = sourcePath;
-    row.convertTo = rule;
-    row.fileFilter = {fileFilter, excludeWords};
-    row.subFolder = subFolderText;
-    row.destinationFormat = formatCaption;
-    row.status = IdleText;
+    static_cast<WatchDefinition&>(row) = std::move(watch);
+    row.status = {};
     notify(index);
 }
 
@@ -89,8 +133,8 @@ void WatchList::setChecked(std::size_t index, bool checked) {
     notify(index);
 }
 
-void WatchList::setStatus(std::size_t index, const std::string& status) {
-    rows_.at(index).status = status;
+void WatchList::setStatus(std::size_t index, WatchStatus status) {
+    rows_.at(index).status = std::move(status);
     notify(index);
 }
 

@@ -1,19 +1,22 @@
 #pragma once
 
 #include "common/translate.h"
+#include "jobs/destination_rule.h"
 #include "watch/file_system_watcher.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pictavo::watch {
 
-// Rows and watcher.ini hold these words in English; only the list shows them translated.
+// watcher.ini and the rows' column texts hold these words in English; only the list shows them
+// translated.
 inline constexpr std::string_view YesText = N_("Yes");
 inline constexpr std::string_view NoText = N_("No");
 inline constexpr std::string_view IdleText = N_("idle");
@@ -33,35 +36,72 @@ struct WatchFilter {
 /// The "File Filter" column, as watcher.ini stores it too: the filter alone, or "<-" exclude words
 /// "->" filter when there are exclude words.
 std::string FileFilterColumn(const WatchFilter& values);
-/// A status as the list and the tray show it: its leading word ("idle", "watching", "converting")
-/// in the interface language, the path after it as it is.
-std::string DisplayStatus(const std::string& status);
 
 /// The values of a "File Filter" column: the exclude words are the text between the first "<-" and
 /// the next "->" (none when either is missing); the filter is the text after the first "->", or the
 /// whole text when it has none.
 WatchFilter ParseFileFilterColumn(std::string_view column);
 
-/// One folder watch: a row of the watch list with its check mark, its values and its status.
-struct WatchRow {
+enum class WatchState { Idle, Watching, Converting };
+
+/// What a row is doing; never stored.
+struct WatchStatus {
+    WatchStatus() = default;
+    WatchStatus(WatchState what, std::string file = {}) : state(what), path(std::move(file)) {}
+
+    WatchState state = WatchState::Idle;
+    /// The file being converted; empty otherwise.
+    std::string path;
+
+    bool operator==(const WatchStatus&) const = default;
+};
+
+/// "idle", "watching" or "converting", a blank and the path after it when there is one.
+std::string StatusText(const WatchStatus& status);
+/// StatusText as the list and the tray show it: the word in the interface language, the path
+/// shown printable.
+std::string DisplayStatus(const WatchStatus& status);
+
+/// One folder watch as watcher.ini keeps it: its check mark and values.
+struct WatchDefinition {
     bool checked = false;
     std::string sourcePath;
-    std::string convertTo;
+    jobs::DestinationChoice destination;
     WatchFilter fileFilter;
-    std::string subFolder;
+    bool includeSubFolders = false;
+    /// The caption of a format table entry; empty when none was chosen.
     std::string destinationFormat;
-    std::string status{IdleText};
+
+    bool operator==(const WatchDefinition&) const = default;
+};
+
+/// The lines of one watcher.ini record (check mark, source path, rule, "File Filter" column,
+/// "Yes" or "No", format caption); the list's columns show the same texts.
+std::vector<std::string> WatchRecordLines(const WatchDefinition& watch);
+/// The watch of a record's six lines. Only "Yes" includes sub-folders; rule markers and the word
+/// "Yes" that an earlier version wrote in a shipped language are read as the English ones.
+WatchDefinition ParseWatchRecord(std::span<const std::string> lines);
+
+/// The destination as the row keeps it: what its rule text says. The dialog's controls hold more
+/// (a folder behind "Same File Path", blanks before the pattern) that the rule leaves out.
+jobs::DestinationChoice StoredDestination(const jobs::DestinationChoice& controls);
+
+/// One row of the watch list: a watch, its status and, while it runs, its monitor.
+struct WatchRow : WatchDefinition {
+    WatchStatus status;
     /// Present exactly while the row is running.
     std::unique_ptr<TFileSystemWatcher> monitor;
     /// Names this row for as long as it exists, whatever rows before it are deleted.
     std::uint64_t id = 0;
 
+    const WatchDefinition& definition() const { return *this; }
     bool running() const { return monitor != nullptr; }
+    std::string convertToText() const { return jobs::BuildDestinationRule(destination); }
     std::string fileFilterColumn() const { return FileFilterColumn(fileFilter); }
+    std::string subFolderText() const { return std::string(includeSubFolders ? YesText : NoText); }
+    std::string statusText() const { return StatusText(status); }
     /// The texts of the columns in order, the source path first.
-    std::vector<std::string> columns() const {
-        return {sourcePath, convertTo, fileFilterColumn(), subFolder, destinationFormat, status};
-    }
+    std::vector<std::string> columns() const;
     /// The texts the list shows: columns() with markers, words and status in the interface language.
     std::vector<std::string> displayColumns() const;
 };
@@ -76,20 +116,16 @@ public:
     std::vector<WatchRow>& rows() { return rows_; }
     const std::vector<WatchRow>& rows() const { return rows_; }
 
-    /// Appends a row (status "idle") and gives its index, for the view to select it.
-    std::size_t AddWatchRow(bool checked, const std::string& sourcePath, const std::string& rule,
-                            const std::string& fileFilter, const std::string& excludeWords,
-                            const std::string& subFolderText, const std::string& formatCaption);
-    /// Overwrites a row's texts in place (the sub-folder text as given); the status becomes "idle".
-    void UpdateWatchRow(std::size_t index, bool checked, const std::string& sourcePath, const std::string& rule,
-                        const std::string& fileFilter, const std::string& excludeWords,
-                        const std::string& subFolderText, const std::string& formatCaption);
+    /// Appends an idle row and gives its index, for the view to select it.
+    std::size_t AddWatchRow(WatchDefinition watch);
+    /// Overwrites a row's watch in place; the status becomes idle.
+    void UpdateWatchRow(std::size_t index, WatchDefinition watch);
     /// Removes a row; a running row's monitor is stopped first.
     void removeRow(std::size_t index);
     /// Puts rows in place of all rows; a row without an id gets a new one. Monitors of rows that go
     /// must have been stopped.
     void replaceRows(std::vector<WatchRow> rows);
-    void setStatus(std::size_t index, const std::string& status);
+    void setStatus(std::size_t index, WatchStatus status);
     void setChecked(std::size_t index, bool checked);
 
     std::optional<std::size_t> indexOf(std::uint64_t id) const;

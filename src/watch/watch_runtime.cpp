@@ -50,7 +50,7 @@ std::int64_t newestFileIn(const std::string& folder) {
 
 /// The newest picture of file's export folder under the rule; nothing when the rule gives no
 /// destination for it.
-std::optional<std::int64_t> newestPictureIn(const std::string& file, const std::string& rule,
+std::optional<std::int64_t> newestPictureIn(const std::string& file, const jobs::DestinationChoice& rule,
                                             const std::string& extension, const std::string& watched,
                                             const jobs::DestinationContext& context) {
     try {
@@ -64,11 +64,6 @@ std::optional<std::int64_t> newestPictureIn(const std::string& file, const std::
 
 /// A file waits once per watch: two watches of one folder may convert it two ways.
 std::string queueKey(const std::string& path, std::uint64_t watch) { return std::to_string(watch) + ":" + path; }
-
-bool sameStoredValues(const WatchRow& a, const WatchRow& b) {
-    return a.checked == b.checked && a.sourcePath == b.sourcePath && a.convertTo == b.convertTo &&
-           a.fileFilter == b.fileFilter && a.subFolder == b.subFolder && a.destinationFormat == b.destinationFormat;
-}
 
 }  // namespace
 
@@ -93,18 +88,18 @@ WatchRuntime::~WatchRuntime() {
     for (auto& row : list_.rows()) row.monitor.reset();
 }
 
-void WatchRuntime::setStatus(std::size_t index, const std::string& status) {
-    list_.setStatus(index, status);
+void WatchRuntime::setStatus(std::size_t index, WatchStatus status) {
+    list_.setStatus(index, std::move(status));
     ListViewWatcherChange(index);
 }
 
 void WatchRuntime::ListViewWatcherChange(std::size_t index) {
     if (!tray_ || index >= list_.size()) return;
-    const std::string& status = list_[index].status;
-    if (status == WatchingText) {
+    const WatchStatus& status = list_[index].status;
+    if (status.state == WatchState::Watching) {
         tray_->setAnimated(false);
-        tray_->setHint(programHint(common::Tr(WatchingText)));
-    } else if (status.find(ConvertingText) != std::string::npos) {
+        tray_->setHint(programHint(DisplayStatus(status)));
+    } else if (status.state == WatchState::Converting) {
         tray_->setAnimated(true);
     }
 }
@@ -124,7 +119,7 @@ bool WatchRuntime::StartWatchRow(std::size_t index) {
                                 const std::string& oldName) { WatchChanged(sender, operation, newName, oldName); });
     // The whole column: the extension test passes over the exclude part.
     monitor->setFileFilters(row.fileFilterColumn());
-    monitor->setWatchSubTree(row.subFolder == YesText);
+    monitor->setWatchSubTree(row.includeSubFolders);
     monitor->setOnWatchTrouble([this](TFileSystemWatcher&, const std::string& message) { env_.log.LogError(message); });
     monitor->setOnWatchBack([this](TFileSystemWatcher& sender, bool lost) {
         // A folder that came back holds what arrived while it was gone; one that was missing at
@@ -135,7 +130,7 @@ bool WatchRuntime::StartWatchRow(std::size_t index) {
     monitor->Tag = static_cast<std::intptr_t>(row.id);
     row.monitor = std::move(monitor);
     row.monitor->setActived(true);
-    setStatus(index, std::string(WatchingText));
+    setStatus(index, {WatchState::Watching});
     if (env_.options.flags.convertExistingFilesOnWatchStart) queueExistingFiles(index);
     return true;
 }
@@ -143,13 +138,13 @@ bool WatchRuntime::StartWatchRow(std::size_t index) {
 void WatchRuntime::queueExistingFiles(std::size_t index) {
     const WatchRow& row = list_[index];
     int format = formatIndexOf(env_.formats, row.destinationFormat);
-    if (row.convertTo.empty() || format < 0) return;  // nothing could be converted anyway
+    if (row.convertToText().empty() || format < 0) return;  // nothing could be converted anyway
     const std::string extension = env_.formats.at(format).extension;
     const std::string watched = paths::expandHome(row.sourcePath);
     const std::string root = paths::withTrailingSeparator(watched);
     const std::uint64_t id = row.id;
-    const std::string rule = row.convertTo;
-    jobs::FolderSearch search{root, discovery::SplitFilter(row.fileFilter.filter), row.subFolder == YesText,
+    const jobs::DestinationChoice rule = row.destination;
+    jobs::FolderSearch search{root, discovery::SplitFilter(row.fileFilter.filter), row.includeSubFolders,
                               row.fileFilter.excludeWords};
     std::vector<std::string> stale;
     try {
@@ -170,8 +165,8 @@ void WatchRuntime::queueExistingFiles(std::size_t index) {
 
 std::optional<std::int64_t> WatchRuntime::newestPictureOf(const std::string& file, const WatchRow& row) {
     const int format = formatIndexOf(env_.formats, row.destinationFormat);
-    if (row.convertTo.empty() || format < 0) return std::nullopt;
-    return newestPictureIn(file, row.convertTo, env_.formats.at(format).extension, paths::expandHome(row.sourcePath),
+    if (row.convertToText().empty() || format < 0) return std::nullopt;
+    return newestPictureIn(file, row.destination, env_.formats.at(format).extension, paths::expandHome(row.sourcePath),
                            env_.destinationContext());
 }
 
@@ -179,7 +174,7 @@ void WatchRuntime::stopRow(std::size_t index) {
     WatchRow& row = list_[index];
     row.monitor->setActived(false);
     row.monitor.reset();
-    setStatus(index, std::string(IdleText));
+    setStatus(index, {WatchState::Idle});
 }
 
 void WatchRuntime::StopWatch(const jobs::RowSet& rows) {
@@ -291,9 +286,9 @@ void WatchRuntime::ConvertWatchedFile(const std::string& path, std::uint64_t wat
     auto index = list_.indexOf(watch);
     if (!index) return;
     // Copies: the row may change or go while messages are processed during the conversion.
-    const std::string rule = list_[*index].convertTo;
+    const jobs::DestinationChoice rule = list_[*index].destination;
     const std::string caption = list_[*index].destinationFormat;
-    if (rule.empty()) {
+    if (list_[*index].convertToText().empty()) {
         env_.log.LogError(common::Tr("Error, destination file path is empty!"));
         return;
     }
@@ -304,7 +299,7 @@ void WatchRuntime::ConvertWatchedFile(const std::string& path, std::uint64_t wat
     taken_[queueKey(path, watch)] = ::stat(path.c_str(), &st) == 0
                                         ? std::pair{modifiedNs(st), static_cast<std::int64_t>(st.st_size)}
                                         : std::pair<std::int64_t, std::int64_t>{-1, -1};
-    std::string status = std::string(ConvertingText) + " " + path;
+    const WatchStatus status{WatchState::Converting, path};
     setStatus(*index, status);
     if (tray_) tray_->setHint(programHint(DisplayStatus(status)));
 
@@ -326,7 +321,7 @@ void WatchRuntime::ConvertWatchedFile(const std::string& path, std::uint64_t wat
         if (--converting_[watch] > 0) return;
         converting_.erase(watch);
         if (auto after = list_.indexOf(watch))
-            setStatus(*after, std::string(list_[*after].running() ? WatchingText : IdleText));
+            setStatus(*after, {list_[*after].running() ? WatchState::Watching : WatchState::Idle});
     };
     ++converting_[watch];
     if (!pool) {
@@ -355,6 +350,16 @@ std::size_t WatchRuntime::AddWatch(const WatchDialogValues& values) {
     return index;
 }
 
+bool WatchRuntime::BeginEditWatch(std::size_t row) { return watch::BeginEditWatch(list_, row, env_.prompt); }
+
+void WatchRuntime::EndEditWatch(std::size_t row, const WatchDialogValues& values) {
+    if (row < list_.size()) watch::EndEditWatch(list_, row, values, store_);
+}
+
+void WatchRuntime::CheckWatches(const jobs::RowSet& rows, bool checked) {
+    watch::CheckWatches(list_, rows, checked, store_);
+}
+
 void WatchRuntime::DeleteWatches(const jobs::RowSet& rows) { watch::DeleteWatches(list_, rows, store_); }
 
 void WatchRuntime::LoadWatchList() { store_.load(list_); }
@@ -371,7 +376,8 @@ void WatchRuntime::ReloadWatchList() {
     std::vector<bool> kept(list_.size(), false);
     for (auto& fresh : stored->rows()) {
         auto same = std::find_if(list_.rows().begin(), list_.rows().end(), [&](const WatchRow& row) {
-            return !kept[static_cast<std::size_t>(&row - list_.rows().data())] && sameStoredValues(row, fresh);
+            return !kept[static_cast<std::size_t>(&row - list_.rows().data())] &&
+                   row.definition() == fresh.definition();
         });
         if (same != list_.rows().end()) {
             kept[static_cast<std::size_t>(same - list_.rows().begin())] = true;

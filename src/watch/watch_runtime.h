@@ -5,7 +5,7 @@
 #include "jobs/batch_runner.h"
 #include "jobs/job_environment.h"
 #include "jobs/row_set.h"
-#include "watch/watch_dialog.h"
+#include "watch/watch_commands.h"
 #include "watch/watch_list.h"
 #include "watch/watcher_ini.h"
 
@@ -74,8 +74,16 @@ public:
     /// The row-change handler: tray animation and hint.
     void ListViewWatcherChange(std::size_t index);
 
+    // The list commands of the window and the tray, each saving the list as it changes it.
+
     /// Add Watch after OK: the new checked row, saved, then Start Watch.
     std::size_t AddWatch(const WatchDialogValues& values);
+    /// Edit Watch's first step: false for a row that is not there or is not idle (refused with a message).
+    bool BeginEditWatch(std::size_t row);
+    /// Edit Watch after OK; a row that went while the dialog was open is left alone. Nothing starts.
+    void EndEditWatch(std::size_t row, const WatchDialogValues& values);
+    /// Check (true) or Uncheck (false) the given rows. Nothing starts or stops.
+    void CheckWatches(const jobs::RowSet& rows, bool checked);
     /// Delete: the given rows go (their monitors stopped first); their queued nodes are dropped.
     void DeleteWatches(const jobs::RowSet& rows);
 
@@ -107,7 +115,7 @@ public:
     WatchList& list() { return list_; }
 
 private:
-    void setStatus(std::size_t index, const std::string& status);
+    void setStatus(std::size_t index, WatchStatus status);
     void stopRow(std::size_t index);
     void enqueue(const std::string& path, std::uint64_t watch);
     /// Catch-up: the row's matching files whose pictures are missing or older than the file.

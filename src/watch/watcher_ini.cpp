@@ -5,9 +5,10 @@
 #include "common/atomic_file.h"
 #include "common/strict_int.h"
 #include "common/text_file.h"
-#include "jobs/destination_rule.h"
 
 #include <exception>
+#include <iterator>
+#include <span>
 
 namespace pictavo::watch {
 
@@ -22,12 +23,8 @@ constexpr std::size_t LinesPerRecord = 6;
 std::vector<std::string> WatchListLines(const WatchList& list) {
     std::vector<std::string> lines{std::string(CountKey) + std::to_string(list.size())};
     for (const auto& row : list.rows()) {
-        lines.push_back(row.checked ? "1" : "0");
-        lines.push_back(row.sourcePath);
-        lines.push_back(row.convertTo);
-        lines.push_back(row.fileFilterColumn());
-        lines.push_back(row.subFolder);
-        lines.push_back(row.destinationFormat);
+        auto record = WatchRecordLines(row);
+        lines.insert(lines.end(), std::make_move_iterator(record.begin()), std::make_move_iterator(record.end()));
     }
     return lines;
 }
@@ -81,19 +78,10 @@ void LoadWatchListLines(std::vector<std::string> lines, WatchList& list) {
         }
         lines = std::move(padded);
     }
-    // An earlier version stored "Yes" and "No" in the language it showed.
-    const auto foreignWords = common::TranslationsInEveryCatalog({YesText, NoText});
-    const auto neutralWord = [&](const std::string& word) {
-        for (const auto& [translated, english] : foreignWords)
-            if (word == translated) return english;
-        return word;
-    };
     for (std::size_t k = 0; k < records; ++k) {
         std::size_t at = 1 + LinesPerRecord * k;
         if (at + LinesPerRecord > lines.size()) return;
-        WatchFilter filter = ParseFileFilterColumn(lines[at + 3]);
-        list.AddWatchRow(lines[at] == "1", lines[at + 1], jobs::NeutralDestinationRule(lines[at + 2]), filter.filter,
-                         filter.excludeWords, neutralWord(lines[at + 4]), lines[at + 5]);
+        list.AddWatchRow(ParseWatchRecord(std::span(lines).subspan(at, LinesPerRecord)));
     }
 }
 

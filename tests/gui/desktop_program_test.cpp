@@ -71,8 +71,8 @@ TEST_F(DesktopProgramTest, StoredOptionsReachTheControlsAndCheckedWatchesStart) 
     // A list with watches opens on the watcher page; the checked row runs.
     EXPECT_EQ(window().pages()->currentIndex(), 1);
     ASSERT_EQ(window().watchView()->model()->rowCount(), 2);
-    EXPECT_EQ(program->watchList()[0].status, "watching");
-    EXPECT_EQ(program->watchList()[1].status, "idle");
+    EXPECT_EQ(program->watchList()[0].statusText(), "watching");
+    EXPECT_EQ(program->watchList()[1].statusText(), "idle");
     EXPECT_EQ(window().watchView()->model()->index(0, 5).data().toString().toStdString(), "watching");
 }
 
@@ -82,7 +82,7 @@ TEST_F(DesktopProgramTest, ShutdownSavesTheWatchesStopsThemAndReturnsTheErrorCou
     // A stored format the table does not have is one recorded error.
     writeFile(state("set.ini"), "[Veltrana\\Pictavo]\r\nManual Destination File Format=99\r\n");
     start();
-    ASSERT_EQ(program->watchList()[0].status, "watching");
+    ASSERT_EQ(program->watchList()[0].statusText(), "watching");
     // A tick in the list reaches watcher.ini with the next save: the one of shutdown.
     auto* model = window().watchView()->model();
     model->setData(model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
@@ -90,7 +90,7 @@ TEST_F(DesktopProgramTest, ShutdownSavesTheWatchesStopsThemAndReturnsTheErrorCou
 
     EXPECT_EQ(program->shutDown(), 1);
     EXPECT_THAT(readFile(state("watcher.ini")), HasSubstr("record count2=1\r\n0\r\n" + watched));
-    EXPECT_EQ(program->watchList()[0].status, "idle");
+    EXPECT_EQ(program->watchList()[0].statusText(), "idle");
     EXPECT_FALSE(program->watchList()[0].running());
     EXPECT_EQ(engine.releaseCalls, 1);
     EXPECT_THAT(readFile(state("error.log")), HasSubstr("Error, File Format 99 do not exist!"));
@@ -104,7 +104,7 @@ TEST_F(DesktopProgramTest, AutoStartOffLeavesTheWatchesIdle) {
     writeWatchList({{watched, true}});
     writeFile(state("set.ini"), "[Veltrana\\Pictavo]\r\nAuto Start Watch When Run=0\r\n");
     start();
-    EXPECT_EQ(program->watchList()[0].status, "idle");
+    EXPECT_EQ(program->watchList()[0].statusText(), "idle");
     EXPECT_FALSE(window().action("AutoStart1")->isChecked());
 }
 
@@ -115,9 +115,9 @@ TEST_F(DesktopProgramTest, ASecondProgramOfTheSameUserSaysSoAndKeepsItsWatchesSt
     ASSERT_TRUE(first.held());
     start();
     EXPECT_THAT(test::shownTexts(prompt), ElementsAre(std::string(watch::WatchesTakenText)));
-    EXPECT_EQ(program->watchList()[0].status, "idle");
+    EXPECT_EQ(program->watchList()[0].statusText(), "idle");
     window().startWatch();
-    EXPECT_EQ(program->watchList()[0].status, "idle");
+    EXPECT_EQ(program->watchList()[0].statusText(), "idle");
     EXPECT_EQ(prompt.boxes.size(), 2u);
 }
 

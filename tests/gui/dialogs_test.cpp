@@ -132,7 +132,11 @@ TEST_F(DialogWidgetsTest, EditWatchShowsARowAndGivesItBackUnchanged) {
     EXPECT_EQ(dialog.destination().specifiedPath()->text().toStdString(), "Specified File  Path:");
 
     const std::string rule = "[With Same File Tree]/out[Specified File]*mmddyy";
-    program->watchList().AddWatchRow(false, "/in", rule, "*.ppt", "old;bak", "Yes", "19=BMP Files(*.bmp)");
+    program->watchList().AddWatchRow({.sourcePath = "/in",
+                                      .destination = jobs::ParseDestinationRule(rule),
+                                      .fileFilter = {"*.ppt", "old;bak"},
+                                      .includeSubFolders = true,
+                                      .destinationFormat = "19=BMP Files(*.bmp)"});
     dialog.fillFrom(program->watchList()[0]);
     EXPECT_EQ(dialog.sourceBox()->text().toStdString(), "/in");
     EXPECT_EQ(dialog.filterBox()->text().toStdString(), "*.ppt");
@@ -145,7 +149,10 @@ TEST_F(DialogWidgetsTest, EditWatchShowsARowAndGivesItBackUnchanged) {
     EXPECT_EQ(values.formatCaption, "19=BMP Files(*.bmp)");
 
     // A format the list does not have leaves none selected.
-    program->watchList().AddWatchRow(false, "/in", "Same File Path", "*.ppt", "", "No", "5=TIFF");
+    program->watchList().AddWatchRow({.sourcePath = "/in",
+                                      .destination = jobs::ParseDestinationRule("Same File Path"),
+                                      .fileFilter = {"*.ppt", ""},
+                                      .destinationFormat = "5=TIFF"});
     dialog.fillFrom(program->watchList()[1]);
     EXPECT_EQ(dialog.formatBox()->currentIndex(), -1);
     EXPECT_TRUE(dialog.destination().samePath()->isChecked());

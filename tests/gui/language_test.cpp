@@ -75,7 +75,12 @@ TEST_F(LanguageTest, ChoosingGermanRetranslatesTheWindowKeepsTheCaptionAndIsStor
     home.folder("resources/locale/en");
     start();
     MainWindow& w = window();
-    program->watchList().AddWatchRow(true, "/in", "Same File Path", "*.ppt", "", "Yes", "");
+    program->watchList().AddWatchRow({.checked = true,
+                                      .sourcePath = "/in",
+                                      .destination = jobs::ParseDestinationRule("Same File Path"),
+                                      .fileFilter = {"*.ppt", ""},
+                                      .includeSubFolders = true,
+                                      .destinationFormat = ""});
     program->manualList().AddManualRow(true, home.folder("talks"), {true, {"*.ppt"}, ""}, {});
     const QString caption = w.windowTitle();
 
@@ -95,7 +100,7 @@ TEST_F(LanguageTest, ChoosingGermanRetranslatesTheWindowKeepsTheCaptionAndIsStor
     EXPECT_EQ(cell(w.watchView(), 0, 3), "Ja");
     EXPECT_EQ(cell(w.watchView(), 0, 5), "bereit");
     // What is stored stays English.
-    EXPECT_EQ(program->watchList()[0].convertTo, "Same File Path");
+    EXPECT_EQ(program->watchList()[0].convertToText(), "Same File Path");
 
     // A dialog takes the language the next time it is shown.
     test::answerNextDialog([](QDialog& open) { open.reject(); });

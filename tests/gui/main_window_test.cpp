@@ -167,7 +167,10 @@ TEST_F(MainWindowTest, OptionMenuChoosesHowManyDocumentsConvertAtOnce) {
 TEST_F(MainWindowTest, EditCommandsActOnTheListOfTheShownPage) {
     addFileRows(3);
     std::string watched = home.folder("in");
-    program->watchList().AddWatchRow(false, watched, "Same File Path", "*.ppt", "", "No", "17=JPG/JPEG Files(*.jpg)");
+    program->watchList().AddWatchRow({.sourcePath = watched,
+                                      .destination = jobs::ParseDestinationRule("Same File Path"),
+                                      .fileFilter = {"*.ppt", ""},
+                                      .destinationFormat = "17=JPG/JPEG Files(*.jpg)"});
     window().pages()->setCurrentIndex(1);
     window().selectAll();
     EXPECT_EQ(window().watchView()->selectionModel()->selectedRows().size(), 1);

@@ -87,7 +87,8 @@ TEST_F(TrayTest, StartedWithMinTheIconHasNoHintAndTheWatchesLeaveItAlone) {
     EXPECT_FALSE(window().isVisible());
     EXPECT_EQ(tray.shown, 1);
     test::writeFile(in + "deck.ppt", "deck");
-    ASSERT_TRUE(test::processEventsUntil([&] { return engine.calls.size() == 1 && program->watchList()[0].status == "watching"; }));
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] { return engine.calls.size() == 1 && program->watchList()[0].statusText() == "watching"; }));
     EXPECT_EQ(tray.tip.toStdString(), "");
     EXPECT_THAT(tray.pictures, ElementsAre(gui::TrayPicture::Idle));
 }

@@ -2,7 +2,7 @@
 // reads back the ones an earlier version wrote translated.
 
 #include "jobs/destination_rule.h"
-#include "watch/watch_dialog.h"
+#include "watch/watch_commands.h"
 #include "watch/watcher_ini.h"
 
 #include "support/fake_ui_host.h"
@@ -32,7 +32,7 @@ protected:
         test::FixedClock clock(2024, 3, 5, 9, 5, 7);
         test::FakeUserPrompt prompt;
         jobs::DestinationContext context{clock, {}, prompt};
-        return jobs::ResolveDestination("/in/talks/deck.pptx", row.convertTo, ".jpg", "/in/", context);
+        return jobs::ResolveDestination("/in/talks/deck.pptx", row.destination, ".jpg", "/in/", context);
     }
 };
 
@@ -55,7 +55,7 @@ TEST_F(StoredWords, ARuleSavedWhileGermanIsShownStaysEnglishAndShowsGerman) {
               (Columns{"/in", "[Mit gleichem Dateibaum]" + out + "[Angegebene Datei]*-x", "*.ppt", "Ja",
                        "17=JPG/JPEG Files(*.jpg)", "bereit"}));
     EXPECT_EQ(list[1].displayColumns()[1], "Gleicher Dateipfad");
-    EXPECT_EQ(DisplayStatus("watching /in/a.ppt"), "überwacht /in/a.ppt");
+    EXPECT_EQ(DisplayStatus({WatchState::Watching, "/in/a.ppt"}), "überwacht /in/a.ppt");
     // Conversions go where the English rule says, never into folders named after the German words.
     EXPECT_EQ(destinationOf(list[0]), out + "talks/deck-x.jpg");
     EXPECT_EQ(destinationOf(list[1]), "/in/talks/deck.jpg");
@@ -74,16 +74,16 @@ TEST_F(StoredWords, WordsAnEarlierVersionStoredInAShippedLanguageAreReadAsEnglis
         WatchList list;
         LoadWatchList(ini, list);
         ASSERT_EQ(list.size(), 4u);
-        EXPECT_EQ(list[0].convertTo, "[With Same File Tree]" + out + "[Specified File]*-x");
-        EXPECT_EQ(list[0].subFolder, "Yes");
-        EXPECT_EQ(list[1].convertTo, "Same File Path");
-        EXPECT_EQ(list[1].subFolder, "Yes");
+        EXPECT_EQ(list[0].convertToText(), "[With Same File Tree]" + out + "[Specified File]*-x");
+        EXPECT_EQ(list[0].subFolderText(), "Yes");
+        EXPECT_EQ(list[1].convertToText(), "Same File Path");
+        EXPECT_EQ(list[1].subFolderText(), "Yes");
         // The pattern after the first marker is the user's, whatever words it holds.
-        EXPECT_EQ(list[2].convertTo, "Same File Path[Specified File]*[Specified File]");
-        EXPECT_EQ(list[2].subFolder, "No");
+        EXPECT_EQ(list[2].convertToText(), "Same File Path[Specified File]*[Specified File]");
+        EXPECT_EQ(list[2].subFolderText(), "No");
         // A marker counts only where the rule's grammar puts it; elsewhere it is part of a name.
-        EXPECT_EQ(list[3].convertTo, "/out/Ja[Mit gleichem Dateibaum]");
-        EXPECT_EQ(list[3].subFolder, "No");
+        EXPECT_EQ(list[3].convertToText(), "/out/Ja[Mit gleichem Dateibaum]");
+        EXPECT_EQ(list[3].subFolderText(), "No");
         EXPECT_EQ(destinationOf(list[0]), out + "talks/deck-x.jpg");
         EXPECT_EQ(destinationOf(list[1]), "/in/talks/deck.jpg");
 

@@ -1,4 +1,4 @@
-#include "watch/watch_dialog.h"
+#include "watch/watch_commands.h"
 #include "watch/watcher_ini.h"
 
 #include "support/fake_ui_host.h"
@@ -36,9 +36,14 @@ TEST(WatcherIni, SavesTheExactFormatAndReadsItBack) {
     LoadWatchList(ini, list);
     EXPECT_TRUE(list.empty());
 
-    list.AddWatchRow(true, "/in", "Same File Path", "*.ppt", "old;bak", "Yes", "JPG Format (*.jpg)");
-    list.AddWatchRow(false, "/in2", "/out", "*.pptx", "", "maybe", "");
-    list.setStatus(0, "watching");
+    list.AddWatchRow({.checked = true,
+                      .sourcePath = "/in",
+                      .destination = jobs::ParseDestinationRule("Same File Path"),
+                      .fileFilter = {"*.ppt", "old;bak"},
+                      .includeSubFolders = true,
+                      .destinationFormat = "JPG Format (*.jpg)"});
+    list.AddWatchRow(ParseWatchRecord(std::vector<std::string>{"0", "/in2", "/out", "*.pptx", "maybe", ""}));
+    list.setStatus(0, {WatchState::Watching});
     SaveWatchList(ini, list);
     EXPECT_EQ(test::readFile(ini),
               "record count2=2\r\n"
@@ -82,7 +87,11 @@ TEST(WatcherIni, TheStoreNeverWritesOverAFileChangedSinceItWasRead) {
     WatchListStore store(ini);
     WatchList list;
     store.load(list);  // no file yet
-    list.AddWatchRow(true, "/in", "/out", "*.ppt", "", "No", "JPG");
+    list.AddWatchRow({.checked = true,
+                      .sourcePath = "/in",
+                      .destination = jobs::ParseDestinationRule("/out"),
+                      .fileFilter = {"*.ppt", ""},
+                      .destinationFormat = "JPG"});
     EXPECT_EQ(store.save(list), WatchListStore::Saved::Written);
     EXPECT_EQ(store.save(list), WatchListStore::Saved::Unchanged);
 
@@ -166,17 +175,17 @@ TEST(WatchDialog, RulesRoundTripThroughTheControls) {
     for (const std::string rule : {"Same File Path", "/out", "[With Same File Tree]/out[Specified File]*mmddyy",
                                    "Same File Path[Specified File]mmddyy*", "/out[Specified File]\"dir1\"\\yyyy\\*"}) {
         WatchDialogValues values;
-        ShowDestinationRule(rule, values.destination);
+        ShowDestination(jobs::ParseDestinationRule(rule), values.destination);
         EXPECT_EQ(BuildDestinationRule(values), rule);
     }
     WatchDialogValues values;
-    ShowDestinationRule("[With Same File Tree]/out[Specified File]*mmddyy", values.destination);
+    ShowDestination(jobs::ParseDestinationRule("[With Same File Tree]/out[Specified File]*mmddyy"), values.destination);
     EXPECT_FALSE(values.destination.sameFilePath);
     EXPECT_TRUE(values.destination.sameTree);
     EXPECT_EQ(values.destination.folder, "/out");
     EXPECT_EQ(values.destination.pattern, "*mmddyy");
     // "Same File Path" leaves the other destination controls as they were.
-    ShowDestinationRule("Same File Path", values.destination);
+    ShowDestination(jobs::ParseDestinationRule("Same File Path"), values.destination);
     EXPECT_TRUE(values.destination.sameFilePath);
     EXPECT_EQ(values.destination.folder, "/out");
     EXPECT_EQ(values.destination.pattern, "*");
@@ -194,6 +203,22 @@ TEST(WatchDialog, OkChecksBothPaths) {
     values.sourcePath = "/in";
     values.destination.sameFilePath = true;
     EXPECT_TRUE(ValidateWatchDialog(values, prompt));
+}
+
+TEST(WatchCommands, TheEditDialogAndTheWatchReadTheSubFolderColumnAlike) {
+    // Only "Yes" includes sub-folders; the column shows, and watcher.ini keeps, what the watch does.
+    const std::pair<std::string, bool> cases[] = {
+        {"Yes", true}, {"No", false}, {"maybe", false}, {"", false}, {"yes", false}};
+    for (const auto& [stored, included] : cases) {
+        WatchList list;
+        list.AddWatchRow(ParseWatchRecord(std::vector<std::string>{"1", "/in", "/out", "*.ppt", stored, "JPG"}));
+        WatchDialogValues values;
+        values.includeSubFolders = !included;
+        FillWatchDialog(list[0], {"JPG"}, values);
+        EXPECT_EQ(values.includeSubFolders, included) << stored;
+        EXPECT_EQ(list[0].includeSubFolders, included) << stored;
+        EXPECT_EQ(WatchListLines(list).at(5), included ? "Yes" : "No") << stored;
+    }
 }
 
 TEST(WatchCommands, AddEditCheckAndDelete) {
@@ -214,7 +239,7 @@ TEST(WatchCommands, AddEditCheckAndDelete) {
     // The new row's index, for the view to select it.
     EXPECT_EQ(AddWatch(list, values, store), 1u);
     EXPECT_TRUE(list[1].checked);
-    EXPECT_EQ(list[1].subFolder, "Yes");
+    EXPECT_EQ(list[1].subFolderText(), "Yes");
 
     // Edit the first row: the dialog shows its parts; a caption we do not know selects nothing.
     ASSERT_TRUE(BeginEditWatch(list, 0, prompt));
@@ -231,7 +256,7 @@ TEST(WatchCommands, AddEditCheckAndDelete) {
     EXPECT_FALSE(list[0].checked);
 
     // A row that is not idle is refused and left alone.
-    list.setStatus(0, "watching");
+    list.setStatus(0, {WatchState::Watching});
     EXPECT_FALSE(BeginEditWatch(list, 0, prompt));
     ASSERT_EQ(prompt.boxes.size(), 1u);
     EXPECT_EQ(prompt.boxes[0].text, "Error, Before you edit this folder watcher, you must stop this folder watcher");

@@ -30,19 +30,29 @@ using ::testing::UnorderedElementsAre;
 using ::testing::IsEmpty;
 using test::TempDir;
 
+/// A checked watch of folder under the rule text.
+WatchDefinition watchOf(const std::string& folder, const std::string& rule, const std::string& filter,
+                        const std::string& format, const std::string& exclude = "", bool sub = false) {
+    return {.checked = true,
+            .sourcePath = folder,
+            .destination = jobs::ParseDestinationRule(rule),
+            .fileFilter = {filter, exclude},
+            .includeSubFolders = sub,
+            .destinationFormat = format};
+}
+
 class WatchRuntimeTest : public ::testing::Test {
 protected:
     WatchRuntimeTest() {
         engine::BuildFormatTable(formats);
         list.changed = [this](std::size_t index) {
-            if (index < list.size()) statuses.push_back(list[index].status);
+            if (index < list.size()) statuses.push_back(list[index].statusText());
         };
     }
 
     std::size_t addRow(const std::string& folder, const std::string& filter = "*.ppt;*.pptx;*.pps",
                        const std::string& exclude = "", bool sub = false, int format = 0) {
-        return list.AddWatchRow(true, folder, out.path(), filter, exclude, sub ? "Yes" : "No",
-                                formats.at(format).displayText);
+        return list.AddWatchRow(watchOf(folder, out.path(), filter, formats.at(format).displayText, exclude, sub));
     }
     void idle() {
         bool done = false;
@@ -102,7 +112,7 @@ protected:
 TEST_F(WatchRuntimeTest, FileStillBeingWrittenIsConvertedOnceAfterItsWriterClosedIt) {
     addRow(in.path());
     runtime.StartWatch();
-    ASSERT_EQ(list[0].status, "watching");
+    ASSERT_EQ(list[0].statusText(), "watching");
     statuses.clear();
 
     // Another process creates the file and keeps appending to it for a while before closing it.
@@ -181,7 +191,7 @@ TEST_F(WatchRuntimeTest, AWatchedFolderDeletedAndMadeAgainIsWatchedAgainWithWhat
     EXPECT_THAT(sources(), ElementsAre(hot + "before.ppt", hot + "meanwhile.ppt", hot + "after.ppt"));
     ASSERT_EQ(log.ErrorList().size(), 1u);
     EXPECT_THAT(log.ErrorList()[0], ::testing::HasSubstr("Can not watch the folder " + hot));
-    EXPECT_EQ(list[0].status, "watching");
+    EXPECT_EQ(list[0].statusText(), "watching");
 }
 
 TEST_F(WatchRuntimeTest, LockFilesAndExcludedPathsAreSkipped) {
@@ -245,23 +255,23 @@ TEST_F(WatchRuntimeTest, StartTwiceMakesOneMonitorAndStopTakesOnlySelectedChecke
     list[2].checked = false;   // selected but unchecked: keeps running
     runtime.StopWatch({0, 2});
     EXPECT_FALSE(list[0].running());
-    EXPECT_EQ(list[0].status, "idle");
+    EXPECT_EQ(list[0].statusText(), "idle");
     EXPECT_TRUE(list[1].running());
     EXPECT_TRUE(list[2].running());
-    EXPECT_EQ(list[2].status, "watching");
+    EXPECT_EQ(list[2].statusText(), "watching");
     runtime.StopWatch({0, 2});  // stopping a stopped row does nothing
 
     runtime.StopAllWatches();
     for (const auto& row : list.rows()) {
         EXPECT_FALSE(row.running());
-        EXPECT_EQ(row.status, "idle");
+        EXPECT_EQ(row.statusText(), "idle");
     }
 }
 
 TEST_F(WatchRuntimeTest, DeletingTheFirstRunningRowLeavesTheSecondWithItsOwnSettings) {
     TempDir in2, out2;
     addRow(in.path());
-    list.AddWatchRow(true, in2.path(), out2.path(), "*.pptx", "", "No", formats.at(2).displayText);
+    list.AddWatchRow(watchOf(in2.path(), out2.path(), "*.pptx", formats.at(2).displayText));
     runtime.StartWatch();
     test::writeFile(in.path() + "queued.ppt", "");
     ASSERT_TRUE(loop.runUntil([&] { return !runtime.WatchQueue().empty(); }, 10s));
@@ -273,7 +283,7 @@ TEST_F(WatchRuntimeTest, DeletingTheFirstRunningRowLeavesTheSecondWithItsOwnSett
     EXPECT_THAT(sources(), ElementsAre(in2.path() + "b.pptx"));  // the deleted row's node was dropped
     EXPECT_EQ(engine.calls[0].formatCode, "16");
     EXPECT_EQ(engine.calls[0].destination, out2.path() + "b.gif");
-    EXPECT_EQ(list[0].status, "watching");
+    EXPECT_EQ(list[0].statusText(), "watching");
 }
 
 TEST_F(WatchRuntimeTest, RowStoppedDuringAConversionEndsIdleAndStartsAgain) {
@@ -282,10 +292,10 @@ TEST_F(WatchRuntimeTest, RowStoppedDuringAConversionEndsIdleAndStartsAgain) {
     engine.during = [&] { runtime.StopWatch({0}); };
     test::writeFile(in.path() + "a.ppt", "");
     ASSERT_TRUE(runUntil([&] { return !engine.calls.empty(); }));
-    EXPECT_EQ(list[0].status, "idle");
+    EXPECT_EQ(list[0].statusText(), "idle");
     engine.during = nullptr;
     runtime.StartWatch();
-    EXPECT_EQ(list[0].status, "watching");
+    EXPECT_EQ(list[0].statusText(), "watching");
 }
 
 TEST_F(WatchRuntimeTest, ExistingFilesWithoutFreshPicturesAreConvertedWhenTheWatchStartsIfAsked) {
@@ -462,8 +472,8 @@ TEST_F(WatchQueueTest, IdleCallsInsideANodeTakeNothing) {
 }
 
 TEST_F(WatchQueueTest, AFailedNodeIsReportedAndTheNextOneTaken) {
-    std::size_t unknown = list.AddWatchRow(true, in.path(), out.path(), "*.ppt", "", "No", "no such format");
-    std::size_t noRule = list.AddWatchRow(true, in.path(), "", "*.ppt", "", "No", formats.at(0).displayText);
+    std::size_t unknown = list.AddWatchRow(watchOf(in.path(), out.path(), "*.ppt", "no such format"));
+    std::size_t noRule = list.AddWatchRow(watchOf(in.path(), "", "*.ppt", formats.at(0).displayText));
     std::size_t good = addRow(in.path());
     for (std::size_t row : {unknown, noRule, good}) {
         sender.Tag = static_cast<std::intptr_t>(list[row].id);
@@ -474,7 +484,7 @@ TEST_F(WatchQueueTest, AFailedNodeIsReportedAndTheNextOneTaken) {
     ASSERT_EQ(prompt.boxes.size(), 2u);
     EXPECT_EQ(prompt.boxes[0].text, "Destination file format -1 does not exist!");
     EXPECT_EQ(prompt.boxes[1].text, "List index out of bounds (-1)");
-    EXPECT_EQ(list[unknown].status, "converting " + in.path() + "deck0.ppt");
+    EXPECT_EQ(list[unknown].statusText(), "converting " + in.path() + "deck0.ppt");
     ASSERT_FALSE(log.ErrorList().empty());
     EXPECT_THAT(log.ErrorList().front(), ::testing::HasSubstr("Error, destination file path is empty!"));
 }

@@ -1,4 +1,4 @@
-#include "watch/watch_dialog.h"
+#include "watch/watch_commands.h"
 
 #include "common/translate.h"
 #include "common/version.h"
@@ -12,19 +12,23 @@ std::string BuildDestinationRule(const WatchDialogValues& values) {
     return jobs::BuildDestinationRule(values.destination);
 }
 
-void ShowDestinationRule(const std::string& rule, jobs::DestinationChoice& choice) {
-    jobs::DestinationChoice shown = jobs::ParseDestinationRule(rule);
-    if (shown.sameFilePath) {
+void ShowDestination(const jobs::DestinationChoice& rule, jobs::DestinationChoice& controls) {
+    if (rule.sameFilePath) {
         // The radio button alone: the folder box and the tick keep what they held.
-        choice.sameFilePath = true;
-        choice.pattern = std::move(shown.pattern);
+        controls.sameFilePath = true;
+        controls.pattern = rule.pattern;
     } else {
-        choice = std::move(shown);
+        controls = rule;
     }
 }
 
-std::string SubFolderText(const WatchDialogValues& values) {
-    return std::string(values.includeSubFolders ? YesText : NoText);
+WatchDefinition WatchOfDialog(const WatchDialogValues& values, bool checked) {
+    return {.checked = checked,
+            .sourcePath = values.sourcePath,
+            .destination = StoredDestination(values.destination),
+            .fileFilter = {values.fileFilter, values.excludeWords},
+            .includeSubFolders = values.includeSubFolders,
+            .destinationFormat = values.formatCaption};
 }
 
 bool ValidateWatchDialog(const WatchDialogValues& values, UserPrompt& prompt) {
@@ -41,15 +45,14 @@ bool ValidateWatchDialog(const WatchDialogValues& values, UserPrompt& prompt) {
 }
 
 std::size_t AddWatch(WatchList& list, const WatchDialogValues& values, WatchListStore& store) {
-    std::size_t index = list.AddWatchRow(true, values.sourcePath, BuildDestinationRule(values), values.fileFilter,
-                                         values.excludeWords, SubFolderText(values), values.formatCaption);
+    std::size_t index = list.AddWatchRow(WatchOfDialog(values, true));
     store.save(list);
     return index;
 }
 
 bool BeginEditWatch(const WatchList& list, std::size_t row, UserPrompt& prompt) {
     if (row >= list.size()) return false;
-    if (list[row].status != IdleText) {
+    if (list[row].status.state != WatchState::Idle) {
         prompt.showMessage(ProgramName, common::Tr("Error, Before you edit this folder watcher, you must stop this folder watcher"),
                            MessageIcon::None);
         return false;
@@ -59,17 +62,16 @@ bool BeginEditWatch(const WatchList& list, std::size_t row, UserPrompt& prompt) 
 
 void FillWatchDialog(const WatchRow& row, const std::vector<std::string>& formatCaptions, WatchDialogValues& values) {
     values.sourcePath = row.sourcePath;
-    ShowDestinationRule(row.convertTo, values.destination);
+    ShowDestination(row.destination, values.destination);
     values.fileFilter = row.fileFilter.filter;
     values.excludeWords = row.fileFilter.excludeWords;
-    values.includeSubFolders = row.subFolder != NoText;
+    values.includeSubFolders = row.includeSubFolders;
     bool known = std::find(formatCaptions.begin(), formatCaptions.end(), row.destinationFormat) != formatCaptions.end();
     values.formatCaption = known ? row.destinationFormat : std::string();
 }
 
 void EndEditWatch(WatchList& list, std::size_t index, const WatchDialogValues& values, WatchListStore& store) {
-    list.UpdateWatchRow(index, list[index].checked, values.sourcePath, BuildDestinationRule(values), values.fileFilter,
-                        values.excludeWords, SubFolderText(values), values.formatCaption);
+    list.UpdateWatchRow(index, WatchOfDialog(values, list[index].checked));
     store.save(list);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The model side of the Add Watch / Edit Watch dialog (its values, checks and rule texts) and the
+// watch list commands, without widgets; gui/watch_dialog.h is the Qt dialog that shows them.
+
 #include "common/ui_host.h"
 #include "jobs/destination_rule.h"
 #include "jobs/row_set.h"
@@ -26,10 +29,11 @@ struct WatchDialogValues {
 
 /// The rule the dialog's values make.
 std::string BuildDestinationRule(const WatchDialogValues& values);
-/// Sets the destination controls from a rule; "Same File Path" leaves the folder and box as they were.
-void ShowDestinationRule(const std::string& rule, jobs::DestinationChoice& choice);
-/// "No" when the sub-folder choice is "No", else "Yes".
-std::string SubFolderText(const WatchDialogValues& values);
+/// Sets the destination controls to a row's destination; "Same File Path" leaves the folder and
+/// box as they were.
+void ShowDestination(const jobs::DestinationChoice& rule, jobs::DestinationChoice& controls);
+/// The watch the dialog's values make.
+WatchDefinition WatchOfDialog(const WatchDialogValues& values, bool checked);
 
 /// The checks of OK: each one that fails shows its error box; true when the dialog may close.
 bool ValidateWatchDialog(const WatchDialogValues& values, UserPrompt& prompt);
