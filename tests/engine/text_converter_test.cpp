@@ -1,6 +1,8 @@
 #include "engine/run_and_capture.h"
 #include "engine/text_converter.h"
 #include "support/fake_ui_host.h"
+#include "support/fixtures.h"
+#include "support/language_guard.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -188,14 +190,16 @@ TEST(ConvertTextSource, PassesTheFourArgumentsTheConverterExpects) {
 TEST(ConvertTextSource, MissingConverterGivesTheCanNotRunText) {
     TempDir dir;
     const std::string converter = dir.path() + "wordcnv.dll";
-    TextConverterSetup setup{converter, nullptr, [](const std::string& s) { return "[" + s + "]"; }};
+    TextConverterSetup setup{converter, nullptr};
     EXPECT_EQ(ConvertTextSource("/in/a.dbf", dir.path() + "a.htm", setup),
               "can not run \"\"" + converter + "\" \"/in/a.dbf\" \"" + dir.path() +
                   "a.htm\" \"LOTUS32.CNV\" \"html32.cnv\"\", No such file or directory");
     // The fixed text goes through translation.
+    test::LanguageGuard guard;
+    common::UseLanguage("de", test::testLocaleFolder());
     setup.converterProgram = script(dir, "quiet", "exit 0\n");
     EXPECT_EQ(ConvertTextSource("/in/a.dbf", dir.path() + "a.htm", setup),
-              "[call word conversion dll error, can't create destination html file=" + dir.path() + "a.htm]");
+              "Fehler der Textkonvertierung, die HTML-Datei " + dir.path() + "a.htm wurde nicht angelegt");
 }
 
 TEST(ConverterProgram, IsBesideABuildsExecutablesAndInLibOfAnInstall) {
