@@ -57,10 +57,6 @@ void translateOkCancel(QDialogButtonBox* buttons) {
     setTr(buttons->button(QDialogButtonBox::Cancel), "text", N_("Cancel"));
 }
 
-QString excludeWordsHint() {
-    return QTr(ExcludeWordsHint);
-}
-
 DestinationDialog::DestinationDialog(jobs::JobEnvironment& env, FolderBrowser& folders, QWidget* parent)
     : QDialog(parent), prompt_(env.prompt) {
     setObjectName("FormSetDestPath");
