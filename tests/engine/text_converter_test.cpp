@@ -170,7 +170,7 @@ TEST(ConvertTextSource, TurnsTheConverterOutcomeIntoAnErrorText) {
         const std::string source = dir.file("report.dbf", "dbf");
         const std::string html = dir.path() + "report.htm";
         test::writeFile(html, "stale result of an earlier run");
-        TextConverterSetup setup{script(dir, "wordcnv.dll", c.body), nullptr, {}};
+        TextConverterSetup setup{script(dir, "wordcnv.dll", c.body), nullptr};
         std::string expected = c.expected;
         if (auto at = expected.find("%h"); at != std::string::npos) expected.replace(at, 2, html);
         EXPECT_EQ(ConvertTextSource(source, html, setup), expected);
@@ -182,7 +182,7 @@ TEST(ConvertTextSource, PassesTheFourArgumentsTheConverterExpects) {
     TempDir dir;
     const std::string source = dir.file("it's \"$(x)\"; a.wk1", "wk1");
     const std::string html = dir.path() + "out.htm";
-    TextConverterSetup setup{script(dir, "wordcnv.dll", "printf '%s|' \"$@\" > \"$2\"\n"), nullptr, {}};
+    TextConverterSetup setup{script(dir, "wordcnv.dll", "printf '%s|' \"$@\" > \"$2\"\n"), nullptr};
     EXPECT_EQ(ConvertTextSource(source, html, setup), "");
     EXPECT_EQ(test::readFile(html), source + "|" + html + "|LOTUS32.CNV|html32.cnv|");
 }
