@@ -8,11 +8,11 @@
 //                                nanoseconds, when the last file was closed (for the peer run)
 //   watch_bench --drop-big DIR   the same with the 40,000 files
 
+#include "common/event_loop.h"
 #include "common/file_in_use.h"
 #include "common/unique_fd.h"
 #include "engine/conversion_request.h"
 #include "jobs/conversion_log.h"
-#include "shell/event_loop.h"
 #include "support/fake_ui_host.h"
 #include "watch/file_system_watcher.h"
 #include "watch/watch_runtime.h"
@@ -128,7 +128,7 @@ struct Rig {
     std::string state = makeTempFolder();
     SystemClock clock;
     test::FakeUserPrompt prompt;
-    shell::EventLoop loop;
+    EventLoop loop;
     jobs::OptionState options;
     jobs::ConversionLog log{state, options.flags.createLogFile, clock, prompt};
     NoteEngine engine;
@@ -208,7 +208,7 @@ void BM_BurstReportedByMonitor(benchmark::State& state) {
     double latencyMs = 0;
     for (auto _ : state) {
         std::string folder = makeTempFolder();
-        shell::EventLoop loop;
+        EventLoop loop;
         std::map<std::string, Clock::time_point> reported;
         watch::TFileSystemWatcher monitor(loop);
         monitor.setWatchedDir(folder);

@@ -6,7 +6,7 @@ namespace pictavo {
 
 /// Hands work to the thread that owns the interface state. A monitor thread posts its batch here and
 /// waits for it to run; the desktop window answers with its own event loop, a run without windows
-/// with the shell's EventLoop.
+/// with EventLoop.
 class MainThreadHandoff {
 public:
     virtual ~MainThreadHandoff() = default;

@@ -4,8 +4,7 @@ namespace pictavo::engine {
 
 using automation::AutomationError;
 
-AutomationHost::AutomationHost(const automation::ServerRegistry& registry, Translate translate)
-    : registry_(registry), translate_(std::move(translate)) {}
+AutomationHost::AutomationHost(const automation::ServerRegistry& registry) : registry_(registry) {}
 
 automation::ObjectPtr AutomationHost::GetOrCreateObject(const std::string& progId) {
     auto obtained = automation::GetOrCreateObject(registry_, progId);
@@ -47,7 +46,7 @@ bool AutomationHost::StartHost(std::string& errorText) {
         documentsOpened_ = 0;
         return true;
     } catch (const std::exception& e) {
-        errorText = translated(translate_, HostNotInstalledMessage) + " (" + e.what() + ")";
+        errorText = common::Tr(HostNotInstalledMessage) + " (" + e.what() + ")";
         return false;
     }
 }

@@ -4,7 +4,7 @@
 // rules for when it is attached to, started, reused, quit or only shown again.
 
 #include "engine/automation.h"
-#include "engine/message_text.h"
+#include "common/translate.h"
 
 #include <optional>
 #include <string>
@@ -17,7 +17,7 @@ inline constexpr const char* HostNotInstalledMessage =
 
 class AutomationHost {
 public:
-    explicit AutomationHost(const automation::ServerRegistry& registry, Translate translate = {});
+    explicit AutomationHost(const automation::ServerRegistry& registry);
 
     /// The running object of progId, else a new one; notes whether it had to be created. Raises
     /// AutomationError when neither works.
@@ -42,7 +42,6 @@ public:
     int restartAfterDocuments() const { return restartAfter_; }
     /// Counts a document handed to the current host.
     void DocumentOpened() { ++documentsOpened_; }
-    int documentsOpened() const { return documentsOpened_; }
 
     /// The host reference; empty before the first start and after a quit.
     const automation::ObjectPtr& host() const { return host_; }
@@ -53,7 +52,6 @@ public:
 
 private:
     const automation::ServerRegistry& registry_;
-    Translate translate_;
     automation::ObjectPtr host_;
     bool createdByUs_ = false;
     bool firstStart_ = true;

@@ -28,6 +28,8 @@ namespace pictavo::engine {
 using automation::NamedArg;
 using automation::ObjectPtr;
 using automation::Variant;
+using common::fillText;
+using common::Tr;
 
 namespace {
 
@@ -147,8 +149,7 @@ struct ConversionDriver::Conversion {
 /// The real collaborators, for those the caller leaves empty.
 class ConversionDriver::OwnParts {
 public:
-    OwnParts(MessagePump& pump, const Translate& translate)
-        : textConverter(&pump, translate), watchdogs(windows, processes) {}
+    explicit OwnParts(MessagePump& pump) : textConverter(&pump), watchdogs(windows, processes) {}
     RealFileSystem files;
     SystemClock clock;
     RealImageOutput images;
@@ -170,11 +171,10 @@ int MajorVersion(const std::string& versionText) {
 
 ConversionDriver::ConversionDriver(const automation::ServerRegistry& registry, MessagePump& pump, UserPrompt& prompt,
                                    DriverParts parts)
-    : host_(registry, parts.translate),
+    : host_(registry),
       pump_(pump),
       prompt_(prompt),
-      translate_(std::move(parts.translate)),
-      own_(std::make_unique<OwnParts>(pump, translate_)),
+      own_(std::make_unique<OwnParts>(pump)),
       files_(parts.files ? *parts.files : own_->files),
       clock_(parts.clock ? *parts.clock : own_->clock),
       images_(parts.images ? *parts.images : own_->images),
@@ -316,7 +316,7 @@ bool ConversionDriver::checkDestinationFolder(const std::string& destination, st
     std::string folder = paths::withoutTrailingSeparator(paths::folderOf(destination));
     std::error_code ec;
     if (fs::is_directory(folder, ec)) return true;
-    errorText = fillText(tr(FolderMissingMessage), {folder});
+    errorText = fillText(Tr(FolderMissingMessage), {folder});
     return false;
 }
 
@@ -419,7 +419,7 @@ bool ConversionDriver::exportPictures(Conversion& c) {
 
 /// A failing macro ends the conversion with its text; the document is closed, not exported.
 bool ConversionDriver::runPluginMacro(Conversion& c, const char* procedure) {
-    c.errorText = RunPluginMacro(c.app, c.document, procedure, c.moduleFile, translate_);
+    c.errorText = RunPluginMacro(c.app, c.document, procedure, c.moduleFile);
     if (c.errorText.empty()) return true;
     c.document->call("Close");
     return false;
@@ -464,7 +464,7 @@ bool ConversionDriver::writeResult(Conversion& c) {
     pump_.processPendingMessages();
     if (!c.errorText.empty()) return false;
     writeResultLine(c.destination,
-                    fillText(tr(ResultSuccessLine), {timeOfDayText(clock_.now()), c.shownSource(), c.destination}));
+                    fillText(Tr(ResultSuccessLine), {timeOfDayText(clock_.now()), c.shownSource(), c.destination}));
     return true;
 }
 
@@ -477,7 +477,7 @@ void ConversionDriver::removeTemporarySource(const Conversion& c) const {
 
 void ConversionDriver::writeFailureLine(const Conversion& c, const std::string& reason) {
     writeResultLine(c.destination,
-                    fillText(tr(ResultFailureLine), {timeOfDayText(clock_.now()), c.shownSource(), c.destination, reason}));
+                    fillText(Tr(ResultFailureLine), {timeOfDayText(clock_.now()), c.shownSource(), c.destination, reason}));
 }
 
 /// A line that cannot be written is shown; the conversion's outcome stands.

@@ -5,12 +5,12 @@
 // export folder and report an error text.
 
 #include "common/clock.h"
+#include "common/translate.h"
 #include "common/ui_host.h"
 #include "engine/automation.h"
 #include "engine/automation_host.h"
 #include "engine/file_system.h"
 #include "engine/image_output.h"
-#include "engine/message_text.h"
 #include "engine/open_watchdog.h"
 #include "engine/result_file.h"
 #include "engine/text_converter.h"
@@ -25,6 +25,7 @@ namespace pictavo::engine {
 /// watchdog answers while a document opens.
 inline constexpr const char* PresentationProcessName = "soffice.bin";
 
+// The original program's wording, kept: existing catalogs translate this very text.
 inline constexpr const char* FolderMissingMessage = N_("%s directory do not exist");
 
 /// The driver's collaborators beyond the host. Each one left empty is the real one, owned by the
@@ -36,7 +37,6 @@ struct DriverParts {
     TextConverter* textConverter = nullptr;
     /// The real one answers dialogs in the headless window system, which never shows any.
     WatchdogFactory* watchdogs = nullptr;
-    Translate translate;
 };
 
 /// The first run of decimal digits in a version text as a number; -1 when there is none.
@@ -53,7 +53,6 @@ public:
     /// The image options of the following conversions; the job hands them over before every
     /// batch and watch conversion.
     void SetImageSettings(const ImageSettings& settings) { imageSettings_ = settings; }
-    const ImageSettings& imageSettings() const { return imageSettings_; }
 
     bool EnsureHost(bool visible, std::string& errorText) { return host_.EnsureHost(visible, errorText); }
     void ReleaseHost() { host_.ReleaseHost(); }
@@ -81,7 +80,6 @@ private:
     struct Conversion;
     class OwnParts;
 
-    std::string tr(const std::string& english) const { return translated(translate_, english); }
     bool workOnBracketFreeName(Conversion& c, const std::string& source);
     std::string makeBracketCopy(const std::string& source, const std::string& target);
     bool checkDestinationFolder(const std::string& destination, std::string& errorText) const;
@@ -108,7 +106,6 @@ private:
     AutomationHost host_;
     MessagePump& pump_;
     UserPrompt& prompt_;
-    Translate translate_;
     std::unique_ptr<OwnParts> own_;
     FileSystem& files_;
     const Clock& clock_;

@@ -7,6 +7,9 @@
 
 namespace pictavo::engine {
 
+using common::fillText;
+using common::Tr;
+
 std::string OptionValue(std::string_view block, std::string_view key) {
     const size_t at = block.find(key);
     if (at == std::string_view::npos) return {};
@@ -25,7 +28,7 @@ void FormatTable::add(std::string code, std::string caption, std::string extensi
 
 const FormatEntry& FormatTable::at(int index) const {
     if (index < 0 || index >= count())
-        throw std::out_of_range(fillText(common::Tr("List index out of bounds (%d)"), {std::to_string(index)}));
+        throw std::out_of_range(fillText(Tr("List index out of bounds (%d)"), {std::to_string(index)}));
     return rows_[static_cast<size_t>(index)];
 }
 
@@ -47,11 +50,10 @@ std::string FormatDisplayList(const FormatTable& table) {
 
 std::string FormatCodeAt(const FormatTable& table, int index) { return table.at(index).code; }
 
-std::string FormatExtensionAt(const FormatTable& table, int index, UserPrompt& prompt, const Translate& translate) {
+std::string FormatExtensionAt(const FormatTable& table, int index, UserPrompt& prompt) {
     if (index < 0 || index >= table.count()) {
         prompt.showMessage(ProgramName,
-                           fillText(translated(translate, N_("Destination file format %d does not exist!")),
-                                    {std::to_string(index)}),
+                           fillText(Tr("Destination file format %d does not exist!"), {std::to_string(index)}),
                            MessageIcon::None);
         return {};
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/ui_host.h"
-#include "engine/message_text.h"
+#include "common/translate.h"
 
 #include <string>
 #include <string_view>
@@ -62,8 +62,7 @@ std::string FormatDisplayList(const FormatTable& table);
 std::string FormatCodeAt(const FormatTable& table, int index);
 
 /// The extension of the row; outside the table shows "Destination file format <index> does not
-/// exist!" (through translate, before the index is filled in) and returns an empty text.
-std::string FormatExtensionAt(const FormatTable& table, int index, UserPrompt& prompt,
-                              const Translate& translate = {});
+/// exist!" (translated before the index is filled in) and returns an empty text.
+std::string FormatExtensionAt(const FormatTable& table, int index, UserPrompt& prompt);
 
 }  // namespace pictavo::engine

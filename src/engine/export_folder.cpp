@@ -115,12 +115,6 @@ void ExportFolder::removePlaced() {
     placed_.clear();
 }
 
-std::vector<std::string> ExportFolder::placed() const {
-    std::vector<std::string> paths;
-    for (const auto& name : placed_) paths.push_back(folder_ + paths::Separator + name);
-    return paths;
-}
-
 std::vector<std::string> ExportFolder::readRecord() const {
     // Only slide pictures count, whatever a record planted in a shared folder names.
     std::vector<std::string> names;

@@ -41,9 +41,6 @@ public:
     /// Removes every picture placed so far: a failed conversion leaves none of its own.
     void removePlaced();
 
-    /// The paths of the pictures placed so far.
-    std::vector<std::string> placed() const;
-
 private:
     std::vector<std::string> readRecord() const;
     void writeRecord(const std::vector<std::string>& names) const;

@@ -19,9 +19,9 @@ std::string PluginModuleFile(const std::vector<std::string>& folders) {
 }
 
 std::string RunPluginMacro(const ObjectPtr& application, const ObjectPtr& document, const std::string& procedure,
-                           const std::string& moduleFile, const Translate& translate) {
+                           const std::string& moduleFile) {
     std::error_code ec;
-    if (!fs::is_regular_file(moduleFile, ec)) return fillText(translated(translate, PluginMissingMessage), {moduleFile});
+    if (!fs::is_regular_file(moduleFile, ec)) return common::fillText(common::Tr(PluginMissingMessage), {moduleFile});
 
     ObjectPtr component;
     try {

@@ -4,7 +4,7 @@
 // application and removed again, once before and once after the export.
 
 #include "engine/automation.h"
-#include "engine/message_text.h"
+#include "common/translate.h"
 
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 namespace pictavo::engine {
 
 inline constexpr const char* PluginModuleName = "plugin.bas";
+// The original program's wording, kept: existing catalogs translate this very text.
 inline constexpr const char* PluginMissingMessage = N_("%s is not existed");
 
 /// The module file: "plugin.bas" in the first folder that holds one (each folder with its trailing
@@ -22,7 +23,6 @@ std::string PluginModuleFile(const std::vector<std::string>& folders);
 /// removes the module; returns the error text, empty on success. A failing procedure leaves the
 /// module in the document, which the caller then closes without saving.
 std::string RunPluginMacro(const automation::ObjectPtr& application, const automation::ObjectPtr& document,
-                           const std::string& procedure, const std::string& moduleFile,
-                           const Translate& translate = {});
+                           const std::string& procedure, const std::string& moduleFile);
 
 }  // namespace pictavo::engine

@@ -8,6 +8,7 @@
 
 namespace pictavo::engine {
 
+// The original program's wording, kept: catalogs and readers of result files match these very texts.
 inline constexpr const char* ResultSuccessLine = N_("%s        successfully convert %s to %s");
 inline constexpr const char* ResultFailureLine = N_("%s        can not convert %s to %s, Error Reason is %s");
 

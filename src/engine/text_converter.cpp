@@ -56,7 +56,7 @@ std::string ConvertTextSource(const std::string& source, const std::string& html
         if (fs::exists(html)) return {};
         if (output.empty()) {
             const std::string format = N_("call word conversion dll error, can't create destination html file=%s");
-            return fill(translated(setup.translate, format), html);
+            return fill(common::Tr(format), html);
         }
         return output;
     } catch (const std::exception& e) {

@@ -3,10 +3,7 @@
 // dBASE and Lotus 1-2-3 sources reach the presentation program as HTML made by an external
 // converter program, "wordcnv.dll", which despite its name is an executable.
 
-#include "engine/message_text.h"
-
 #include <string>
-#include <utility>
 
 namespace pictavo {
 class MessagePump;
@@ -35,8 +32,6 @@ struct TextConverterSetup {
     /// Full path of the converter program; LocateConverterProgram() when empty.
     std::string converterProgram;
     MessagePump* pump = nullptr;
-    /// Translates a user-facing text before it is filled in; identity when empty.
-    Translate translate;
 };
 
 /// Turns a dBASE or Lotus source into an HTML file through the converter program, called as
@@ -56,15 +51,14 @@ public:
 /// The converter program found beside the program, in the private temporary folder.
 class RealTextConverter final : public TextConverter {
 public:
-    RealTextConverter(MessagePump* pump, Translate translate) : pump_(pump), translate_(std::move(translate)) {}
+    explicit RealTextConverter(MessagePump* pump) : pump_(pump) {}
     std::string temporaryPath(const std::string& path) override { return TempConverterPath(path); }
     std::string convert(const std::string& source, const std::string& html) override {
-        return ConvertTextSource(source, html, TextConverterSetup{{}, pump_, translate_});
+        return ConvertTextSource(source, html, TextConverterSetup{{}, pump_});
     }
 
 private:
     MessagePump* pump_;
-    Translate translate_;
 };
 
 }  // namespace pictavo::engine

@@ -33,6 +33,7 @@ DestinationSection::DestinationSection(DestinationKind kind, jobs::PatternExpand
     auto* grid = new QGridLayout(target);
     samePath_ = withTr(new QRadioButton, "text", jobs::SameFilePathText.data());
     samePath_->setObjectName("RadioButtonSourceFilePath");
+    // The doubled spaces are the original program's captions: existing catalogs translate these very texts.
     specifiedPath_ = withTr(new QRadioButton, "text",
                             kind == DestinationKind::SetDestPath ? N_("Specified  File  Path:") : N_("Specified File  Path:"));
     specifiedPath_->setObjectName("RadioButtonAppointedFilePath");

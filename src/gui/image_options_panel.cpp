@@ -27,6 +27,7 @@ ImageOptionsPanel::ImageOptionsPanel(shell::Settings& settings, UserPrompt& prom
     quality_->setObjectName("SpinEditCompressionQuality");
     for (NumberField* field : {width_, height_, quality_}) field->setMinimumWidth(72);
     widthPixel_ = withTr(new QRadioButton, "text", N_("pixel"));
+    // "precent" as the original program spells it: existing catalogs translate this very text.
     widthPercent_ = withTr(new QRadioButton, "text", N_("precent"));
     heightPixel_ = withTr(new QRadioButton, "text", N_("pixel"));
     heightPercent_ = withTr(new QRadioButton, "text", N_("precent"));

@@ -218,6 +218,7 @@ QWidget* MainWindow::buildManualPage() {
     manualView_->header()->setSortIndicatorShown(false);
     connect(manualView_->header(), &QHeaderView::sectionClicked, this, &MainWindow::sortManual);
     connect(view, &ManualListView::pathsDropped, this, &MainWindow::dropPaths);
+    // As in the original program, a double click on the manual list edits the focused watch row.
     connect(manualView_, &QTreeView::doubleClicked, this, [this] { editWatch(); });
 
     auto* splitter = new QSplitter(Qt::Vertical);

@@ -91,7 +91,6 @@ public:
     ImageOptionsPanel* imagePanel() const { return imagePanel_; }
     QProgressBar* progressBar() const { return progress_; }
     QLabel* manualStatus(int panel) const { return manualStatus_[panel]; }
-    QLabel* watchStatus(int panel) const { return watchStatus_[panel]; }
     DestinationDialog& destinationDialog() { return *destinationDialog_; }
     SelectFolderDialog& selectFolderDialog() { return *selectFolderDialog_; }
     WatchDialog& watchDialog() { return *watchDialog_; }
@@ -127,7 +126,6 @@ public:
     /// Every text of the window, its lists and its status bars again in the current language.
     void retranslate();
     QMenu* languageMenu() const { return languageMenu_; }
-    const std::vector<shell::LanguageItem>& languageItems() const { return languageItems_; }
 
 signals:
     /// The window is closing, which ends the program; it never refuses and never hides into the tray.

@@ -15,12 +15,14 @@ inline std::vector<std::string> sourceFilterList() {
 
 /// The type list of the "Add Files" dialog.
 inline std::vector<FileFilterChoice> addFilesFilters() {
+    // "PowerPointer" as the original program spells it: existing catalogs translate this very text.
     return {{common::Tr("PowerPointer Files(*.ppt;*.pptx;*.pps)"), "*.ppt;*.pptx;*.pps"},
             {common::Tr("Html Files(*.htm;*.html)"), "*.htm;*.html"},
             {common::Tr("Document Files(*.txt;*.rtf;*.doc;*.docx;*.wpd;*.wps)"), "*.txt;*.rtf;*.doc;*.docx;*.wpd;*.wps"},
             {common::Tr("All Files(*.*)"), "*.*"}};
 }
 
+// "konw" as the original program spells it: existing catalogs translate this very text.
 inline constexpr const char* HelpHint = N_("You will konw how to use this software and get other useful information");
 inline constexpr const char* ExitHint = N_("Thank you for using our software");
 inline constexpr const char* ReportErrorsHint = N_("Report the conversion errors to the product support team and get help");

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace pictavo::gui {
@@ -12,25 +12,31 @@ namespace pictavo::gui {
 namespace {
 
 // The write end of the pipe the handler writes to; a handler can reach nothing else safely.
-int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t signalWriteEnd = -1;
 struct sigaction previousTerm {};
 struct sigaction previousInt {};
 
 void onSignal(int signal) {
     int saved = errno;
     unsigned char byte = static_cast<unsigned char>(signal);
-    [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
+    [[maybe_unused]] ssize_t written = ::write(signalWriteEnd, &byte, 1);
     errno = saved;
 }
 
 }  // namespace
 
 SignalNotifier::SignalNotifier(QObject* parent) : QObject(parent) {
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    try {
+        pipe_ = makePipe(O_CLOEXEC | O_NONBLOCK);
+    } catch (const std::system_error&) {
+        // Without a pipe the signals keep their default action, which ends the program as well.
+        return;
+    }
+    signalWriteEnd = pipe_.write.get();
+    notifier_ = new QSocketNotifier(pipe_.read.get(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         unsigned char byte = 0;
-        while (::read(signalPipe[0], &byte, 1) == 1) emit received(byte);
+        while (::read(pipe_.read.get(), &byte, 1) == 1) emit received(byte);
     });
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -41,13 +47,11 @@ SignalNotifier::SignalNotifier(QObject* parent) : QObject(parent) {
 }
 
 SignalNotifier::~SignalNotifier() {
-    if (signalPipe[0] < 0) return;
+    if (!pipe_.read) return;
     sigaction(SIGTERM, &previousTerm, nullptr);
     sigaction(SIGINT, &previousInt, nullptr);
     delete notifier_;
-    ::close(signalPipe[0]);
-    ::close(signalPipe[1]);
-    signalPipe[0] = signalPipe[1] = -1;
+    signalWriteEnd = -1;
 }
 
 }  // namespace pictavo::gui

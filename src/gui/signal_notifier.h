@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/unique_fd.h"
+
 #include <QObject>
 
 class QSocketNotifier;
@@ -18,6 +20,7 @@ signals:
     void received(int signal);
 
 private:
+    PipeFds pipe_;
     QSocketNotifier* notifier_ = nullptr;
 };
 

@@ -17,6 +17,7 @@ namespace pictavo::gui {
 class HistoryCombo;
 
 /// The two lines of hint under the exclude-words box of the folder and watch dialogs.
+// "delmited", "matchs" as the original program spells them: existing catalogs translate this very text.
 inline constexpr const char* ExcludeWordsHint =
     N_("use ; as multi words's delmited char, for example this;test\n"
        "supports wildcards (just * and ?), for example *_?_*.xls matchs test_2_sdsd.xls");

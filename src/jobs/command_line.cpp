@@ -6,7 +6,6 @@
 #include "common/translate.h"
 #include "common/trim.h"
 #include "discovery/find_file.h"
-#include "engine/message_text.h"
 
 #include <exception>
 #include <optional>
@@ -50,6 +49,7 @@ bool SelectFormatByCode(JobEnvironment& env, const std::string& code) {
                 return true;
             }
         }
+        // The original program's wording, kept: existing catalogs translate this very text.
         env.log.LogError(common::fillText(common::Tr("Error, File Format %s do not exist!"), {code}));
         return false;
     } catch (const std::exception& e) {
@@ -151,7 +151,7 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
         } else if (name.starts_with("/j:")) {
             if (!parseInteger(value("/j:"), number) || number < 1 || number > MaxParallelConversions)
                 return env.log.LogError(
-                    engine::fillText(common::Tr("Error, /j: wants the number of documents to convert at once, 1 to "
+                    common::fillText(common::Tr("Error, /j: wants the number of documents to convert at once, 1 to "
                                                 "%d, not \"%s\"!"),
                                      {std::to_string(MaxParallelConversions), value("/j:")}));
             env.options.parallelConversions = number;
@@ -194,6 +194,7 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
         return;
     }
     if (!isFolder(source.folder)) {
+        // The original program's wording, kept: existing catalogs translate this very text.
         env.log.LogError(common::fillText(common::Tr("Error, \"%s\" is not exists!"), {source.folder}));
         if (showHelp && services.openHelp) services.openHelp();
         return;

@@ -51,26 +51,6 @@ std::string DisplayFolderOptionsText(const FolderOptions& options) {
     return common::Tr(word) + FolderOptionsText(options).substr(word.size());
 }
 
-FolderOptions ParseFolderOptionsText(std::string_view text) {
-    FolderOptions options;
-    options.includeSubFolders = text.starts_with(ConvertSubFoldersWord);
-    size_t open = text.find('(');
-    if (open == std::string_view::npos) return options;
-    std::string_view rest = text.substr(open + 1);
-    size_t close = std::string_view::npos;
-    if (rest.ends_with("->")) {
-        // The arrows may not overlap: ")<->" holds no exclude words.
-        if (size_t arrow = rest.find(")<-"); arrow != std::string_view::npos && arrow + 5 <= rest.size()) {
-            close = arrow;
-            options.excludeWords = rest.substr(arrow + 3, rest.size() - arrow - 5);
-        }
-    }
-    if (close == std::string_view::npos) close = rest.rfind(')');
-    if (close == std::string_view::npos) return options;
-    options.masks = discovery::SplitFilter(rest.substr(0, close));
-    return options;
-}
-
 std::string AddFoldersFilter(const std::string& typed) {
     std::string filter = typed;
     for (char& c : filter)
@@ -86,6 +66,7 @@ std::optional<size_t> ManualList::AddManualRow(bool checked, const std::string& 
                                                const DestinationChoice& destination) {
     struct stat info{};
     if (path.empty() || stat(path.c_str(), &info) != 0) {
+        // The original program's wording, kept: existing catalogs translate this very text.
         services_.prompt.showMessage(common::Tr("Error"), common::fillText(common::Tr("Error, \"%s\" is not exists!"), {path}),
                                      MessageIcon::Error);
         return std::nullopt;

@@ -39,10 +39,6 @@ std::string FolderOptionsText(const FolderOptions& options);
 /// FolderOptionsText with its word in the interface language, as the list shows it.
 std::string DisplayFolderOptionsText(const FolderOptions& options);
 
-/// The options of a "Sub-Folder" text. The filter ends at the first ")<-" when the text ends with
-/// "->", else at the last ")"; it is split into masks at ";" and line breaks as the finder splits it.
-FolderOptions ParseFolderOptionsText(std::string_view text);
-
 /// One row of the manual list: the check mark, what it converts and how, and the texts it shows.
 struct ManualListRow {
     bool checked = true;

@@ -1,7 +1,7 @@
 #include "jobs/shard.h"
 
 #include "common/ascii_case.h"
-#include "engine/message_text.h"
+#include "common/translate.h"
 
 namespace pictavo::jobs {
 
@@ -18,7 +18,7 @@ std::optional<long long> wholeNumber(const std::string& text) {
     return value;
 }
 
-using engine::fillText;
+using common::fillText;
 using common::Tr;
 
 struct Reader {

@@ -38,6 +38,7 @@ bool FinishOneFile(JobEnvironment& env, const std::string& source, const std::st
     }
 
     if (success) {
+        // The original program's wording, kept: catalogs and readers of the log match this very text.
         env.log.LogLine(env.log.timeStamped(common::fillText(common::Tr("successfully convert %s to %s"), {source, destination}), 8));
     } else {
         env.log.LogError(common::fillText(common::Tr("Error, Can not convert %s! Error Reason is %s"), {source, errorText}));

@@ -2,6 +2,7 @@
 
 #include "common/translate.h"
 #include "common/console_ui.h"
+#include "common/event_loop.h"
 #include "common/locks.h"
 #include "common/state_folders.h"
 #include "jobs/driver_converter.h"
@@ -9,7 +10,6 @@
 #include "shell/autostart.h"
 #include "shell/command_line_run.h"
 #include "shell/desktop_open.h"
-#include "shell/event_loop.h"
 #include "shell/tray_only_run.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/event_loop.h"
 #include "engine/automation.h"
 #include "jobs/job_environment.h"
-#include "shell/event_loop.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,6 @@
 #include "common/translate.h"
 #include "common/trim.h"
 #include "common/url_encode.h"
-#include "engine/message_text.h"
 
 #include <algorithm>
 #include <climits>
@@ -39,7 +38,7 @@ std::string ErrorReportAddress(const std::string& supportAddress, const ErrorRep
     }
     if (full.size() <= maxLength) return full;
     auto note = [&](std::size_t leftOut) {
-        return urlEncode(engine::fillText(Tr("... and %d more, all listed in %s"),
+        return urlEncode(common::fillText(Tr("... and %d more, all listed in %s"),
                                           {std::to_string(leftOut), report.errorLogPath}) +
                          CrLf);
     };
@@ -72,7 +71,7 @@ void ErrorReporter::SendErrorReport(const std::string& caption) {
     if (auto version = converter_.HostVersion()) report.officeVersion = OfficeVersionNumber(*version);
     if (opener_.open(ErrorReportAddress(supportAddress_, report))) return;
     prompt_.showMessage(Tr("Report Conversion Errors"),
-                        engine::fillText(Tr("No mail program could be opened. Please mail the errors listed in %s "
+                        common::fillText(Tr("No mail program could be opened. Please mail the errors listed in %s "
                                             "to %s."),
                                          {report.errorLogPath, supportAddress_}),
                         MessageIcon::Warning);

@@ -68,6 +68,7 @@ constexpr CodeName LanguageTable[] = {
     {"de_AT", N_("Austrian German")}, {"de_CH", N_("Swiss German")}, {"en_AU", N_("Australian English")},
     {"en_CA", N_("Canadian English")}, {"en_GB", N_("British English")}, {"en_US", N_("American English")},
     {"fr_BE", N_("Walloon")}, {"nl_BE", N_("Flemish")}, {"pt_BR", N_("Brazilian Portuguese")},
+    // "Tranditional" as the original program spells it: existing catalogs translate this very text.
     {"zh_CN", N_("Chinese (Simplified)")}, {"zh_TW", N_("Chinese (Tranditional)")},
 };
 

@@ -14,6 +14,7 @@ constexpr const char* FormatKey = "Manual Destination File Format";
 constexpr const char* DelimiterKey = "Text File Delimited Format";
 constexpr const char* WidthKey = "Jpeg Width";
 constexpr const char* HeightKey = "Jpeg Height";
+// "Precent" as earlier versions wrote these keys into set.ini, so that their files still read.
 constexpr const char* WidthPercentKey = "Jpeg Width Is Precent";
 constexpr const char* HeightPercentKey = "Jpeg Height Is Precent";
 constexpr const char* KeepAspectKey = "Jpeg Keep Aspect Ratio";
@@ -71,11 +72,6 @@ void Settings::applyFlag(Flag flag, bool on) {
 void Settings::selectFormat(int index) {
     env_.options.formatIndex = index;
     ini_.write(SettingsSection, FormatKey, engine::FormatCodeAt(env_.formats, index));
-}
-
-void Settings::selectTextDelimiter(int index) {
-    env_.options.job.textDelimiter = index >= 0 && index < jobs::TextDelimiterCount ? index : -1;
-    writeInt(DelimiterKey, env_.options.job.textDelimiter);
 }
 
 /// Writes only a value that changed, so a control that reports its own value back costs nothing.

@@ -37,7 +37,6 @@ public:
     // write throws std::runtime_error; the state keeps the new value.
     void applyFlag(Flag flag, bool on);
     void selectFormat(int index);
-    void selectTextDelimiter(int index);
     void setWidth(int value);
     void setHeight(int value);
     void setWidthPercent(bool percent);

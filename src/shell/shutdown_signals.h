@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/event_loop.h"
 #include "common/unique_fd.h"
-#include "shell/event_loop.h"
 
 #include <atomic>
 #include <csignal>

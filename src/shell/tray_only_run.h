@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/event_loop.h"
+#include "common/event_loop.h"
 #include "shell/run_parts.h"
 
 namespace pictavo::shell {

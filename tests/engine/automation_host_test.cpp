@@ -1,6 +1,8 @@
 #include "engine/automation_host.h"
 
 #include "support/fake_presentation_program.h"
+#include "support/fixtures.h"
+#include "support/language_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -195,9 +197,10 @@ TEST_F(AutomationHostTest, AReplacedOfficeCountsItsDocumentsFromNought) {
 
 TEST_F(AutomationHostTest, TranslatesTheStartFailure) {
     program->setInstalled(false);
-    AutomationHost translated{registry, [](const std::string& s) { return "[" + s + "]"; }};
-    EXPECT_FALSE(translated.EnsureHost(false, error));
-    EXPECT_EQ(error.front(), '[');
+    test::LanguageGuard guard;
+    common::UseLanguage("de", test::testLocaleFolder());
+    EXPECT_FALSE(ensure());
+    EXPECT_TRUE(error.starts_with("Microsoft PowerPoint kann nicht geladen werden")) << error;
 }
 
 }  // namespace

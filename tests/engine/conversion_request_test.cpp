@@ -2,6 +2,8 @@
 
 #include "common/strict_int.h"
 #include "support/fake_ui_host.h"
+#include "support/fixtures.h"
+#include "support/language_guard.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -85,10 +87,9 @@ TEST(FormatTable, IndexOutsideTheTable) {
     EXPECT_EQ(prompt.boxes[0].caption, "Pictavo");
 
     // The English text with its placeholder is the message identifier; the index fills the translation.
-    const Translate german = [](const std::string& english) {
-        return english == "Destination file format %d does not exist!" ? "Zielformat %d gibt es nicht!" : english;
-    };
-    EXPECT_EQ(FormatExtensionAt(table, -1, prompt, german), "");
+    test::LanguageGuard guard;
+    common::UseLanguage("de", test::testLocaleFolder());
+    EXPECT_EQ(FormatExtensionAt(table, -1, prompt), "");
     ASSERT_EQ(prompt.boxes.size(), 2u);
     EXPECT_EQ(prompt.boxes[1].text, "Zielformat -1 gibt es nicht!");
 }

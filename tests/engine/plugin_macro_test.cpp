@@ -2,6 +2,8 @@
 
 #include "engine/automation_host.h"
 #include "support/fake_presentation_program.h"
+#include "support/fixtures.h"
+#include "support/language_guard.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +63,10 @@ TEST_F(RunPluginMacroTest, EachFailureGivesTheHostsMessage) {
     // A failed run leaves its module behind; a fresh document shows the removal's own failure.
     test::writeFile(module, "Sub BeforeConversion()\n");
     EXPECT_EQ(RunPluginMacro(app, open("remove-error=Can not remove\n"), "BeforeConversion", module), "Can not remove");
-    EXPECT_EQ(RunPluginMacro(app, document, "BeforeConversion", dir.path() + "none.bas",
-                             [](const std::string& s) { return "<" + s + ">"; }),
-              "<" + dir.path() + "none.bas is not existed>");
+    test::LanguageGuard guard;
+    common::UseLanguage("de", test::testLocaleFolder());
+    EXPECT_EQ(RunPluginMacro(app, document, "BeforeConversion", dir.path() + "none.bas"),
+              dir.path() + "none.bas gibt es nicht");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "engine/run_and_capture.h"
 #include "engine/text_converter.h"
 #include "support/fake_ui_host.h"
+#include "support/fixtures.h"
+#include "support/language_guard.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +170,7 @@ TEST(ConvertTextSource, TurnsTheConverterOutcomeIntoAnErrorText) {
         const std::string source = dir.file("report.dbf", "dbf");
         const std::string html = dir.path() + "report.htm";
         test::writeFile(html, "stale result of an earlier run");
-        TextConverterSetup setup{script(dir, "wordcnv.dll", c.body), nullptr, {}};
+        TextConverterSetup setup{script(dir, "wordcnv.dll", c.body), nullptr};
         std::string expected = c.expected;
         if (auto at = expected.find("%h"); at != std::string::npos) expected.replace(at, 2, html);
         EXPECT_EQ(ConvertTextSource(source, html, setup), expected);
@@ -180,7 +182,7 @@ TEST(ConvertTextSource, PassesTheFourArgumentsTheConverterExpects) {
     TempDir dir;
     const std::string source = dir.file("it's \"$(x)\"; a.wk1", "wk1");
     const std::string html = dir.path() + "out.htm";
-    TextConverterSetup setup{script(dir, "wordcnv.dll", "printf '%s|' \"$@\" > \"$2\"\n"), nullptr, {}};
+    TextConverterSetup setup{script(dir, "wordcnv.dll", "printf '%s|' \"$@\" > \"$2\"\n"), nullptr};
     EXPECT_EQ(ConvertTextSource(source, html, setup), "");
     EXPECT_EQ(test::readFile(html), source + "|" + html + "|LOTUS32.CNV|html32.cnv|");
 }
@@ -188,14 +190,16 @@ TEST(ConvertTextSource, PassesTheFourArgumentsTheConverterExpects) {
 TEST(ConvertTextSource, MissingConverterGivesTheCanNotRunText) {
     TempDir dir;
     const std::string converter = dir.path() + "wordcnv.dll";
-    TextConverterSetup setup{converter, nullptr, [](const std::string& s) { return "[" + s + "]"; }};
+    TextConverterSetup setup{converter, nullptr};
     EXPECT_EQ(ConvertTextSource("/in/a.dbf", dir.path() + "a.htm", setup),
               "can not run \"\"" + converter + "\" \"/in/a.dbf\" \"" + dir.path() +
                   "a.htm\" \"LOTUS32.CNV\" \"html32.cnv\"\", No such file or directory");
     // The fixed text goes through translation.
+    test::LanguageGuard guard;
+    common::UseLanguage("de", test::testLocaleFolder());
     setup.converterProgram = script(dir, "quiet", "exit 0\n");
     EXPECT_EQ(ConvertTextSource("/in/a.dbf", dir.path() + "a.htm", setup),
-              "[call word conversion dll error, can't create destination html file=" + dir.path() + "a.htm]");
+              "Fehler der Textkonvertierung, die HTML-Datei " + dir.path() + "a.htm wurde nicht angelegt");
 }
 
 TEST(ConverterProgram, IsBesideABuildsExecutablesAndInLibOfAnInstall) {

@@ -64,7 +64,7 @@ TEST(AddFolders, FilterSeparatorsBecomeLineBreaksAndBlanksStay) {
     EXPECT_EQ(AddFoldersFilter("*.ppt, *.pps;*.odp"), "*.ppt\n *.pps\n*.odp");
 }
 
-TEST(FolderOptionsText, OptionsRoundTripThroughTheSubFolderText) {
+TEST(FolderOptionsText, ConvertWordFilterInParenthesesAndExcludeWordsBetweenArrows) {
     struct Case {
         FolderOptions options;
         std::string text;
@@ -78,15 +78,7 @@ TEST(FolderOptionsText, OptionsRoundTripThroughTheSubFolderText) {
         {{false, {"a)<-b"}, ""}, "No Convert(a)<-b)"},
         {{true, {}, ""}, "Convert()"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FolderOptionsText(c.options), c.text);
-        EXPECT_EQ(ParseFolderOptionsText(c.text), c.options) << c.text;
-    }
-    // A typed filter splits into masks where the finder splits it.
-    EXPECT_EQ(ParseFolderOptionsText("No Convert(*.ppt;*.pps\r\n*.pot\r*.odp)").masks,
-              (std::vector<std::string>{"*.ppt", "*.pps", "*.pot", "*.odp"}));
-    EXPECT_EQ(ParseFolderOptionsText("No Convert(x)<->"), (FolderOptions{false, {"x"}, ""}));
-    EXPECT_EQ(ParseFolderOptionsText("Convert"), (FolderOptions{true, {}, ""}));
+    for (const auto& c : cases) EXPECT_EQ(FolderOptionsText(c.options), c.text);
 }
 
 TEST_F(ManualListTest, MissingPathsAndLockFiles) {
@@ -102,8 +94,6 @@ TEST_F(ManualListTest, MissingPathsAndLockFiles) {
 TEST_F(ManualListTest, CommandsActOnTheGivenRows) {
     for (const char* name : {"a.ppt", "b.ppt", "c.ppt", "d.ppt"}) list.AddManualRow(true, dir.file(name), {}, ParseDestinationRule("r"));
     list.AddManualRow(true, dir.path() + "a.ppt", {}, ParseDestinationRule("r"));
-    // The newest row alone selected, inverted: the four others.
-    EXPECT_EQ(InvertedRows({4}, list.rows().size()), (std::vector<std::size_t>{0, 1, 2, 3}));
     std::vector<std::size_t> told;
     list.changed = [&](std::size_t index) { told.push_back(index); };
     list.Uncheck({0, 3});
@@ -113,9 +103,9 @@ TEST_F(ManualListTest, CommandsActOnTheGivenRows) {
     list.Delete({3, 0});
     EXPECT_EQ(paths(), (std::vector<std::string>{dir.path() + "b.ppt", dir.path() + "c.ppt", dir.path() + "a.ppt"}));
     EXPECT_EQ(list.statusText(), "Total 3 files, 3 selected");
-    list.Uncheck(AllRows(list.rows().size()));
+    list.Uncheck({0, 1, 2});
     EXPECT_EQ(list.statusText(), "Total 3 files, 0 selected");
-    list.Check(AllRows(list.rows().size()));
+    list.Check({0, 1, 2});
     EXPECT_EQ(list.statusText(), "Total 3 files, 3 selected");
     // A box ticked in the list leaves the status text as it was.
     list.setChecked(1, false);

@@ -1,8 +1,8 @@
 #include "shell/command_line_run.h"
 
+#include "common/event_loop.h"
 #include "common/unique_fd.h"
 #include "jobs/command_line.h"
-#include "shell/event_loop.h"
 #include "support/jobs_fixture.h"
 
 #include <chrono>

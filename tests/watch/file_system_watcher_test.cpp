@@ -1,6 +1,6 @@
 #include "watch/file_system_watcher.h"
 
-#include "shell/event_loop.h"
+#include "common/event_loop.h"
 #include "support/inline_handoff.h"
 #include "support/temp_dir.h"
 
@@ -77,7 +77,7 @@ TEST(ChangeBatch, RenamePairsAndTheOldNameStayForTheBatch) {
 }
 
 TEST(FileSystemWatcher, DefaultsAndStartOnlyWithHandlerAndActived) {
-    shell::EventLoop loop;
+    EventLoop loop;
     TFileSystemWatcher watcher(loop);
     EXPECT_FALSE(watcher.Actived());
     EXPECT_EQ(watcher.WatchedDir(), "/");
@@ -288,7 +288,7 @@ protected:
     }
 
     TempDir dir;
-    shell::EventLoop loop;
+    EventLoop loop;
     TFileSystemWatcher watcher{loop};
     Recorder recorder;
 };

@@ -1,9 +1,9 @@
 #include "watch/watch_runtime.h"
 #include "watch/watcher_ini.h"
 
+#include "common/event_loop.h"
 #include "common/file_in_use.h"
 #include "common/unique_fd.h"
-#include "shell/event_loop.h"
 #include "support/fake_watch_tray.h"
 #include "jobs/pooled_job.h"
 #include "support/jobs_fixture.h"
@@ -90,7 +90,7 @@ protected:
     TempDir state, in, out;
     SystemClock clock;
     test::FakeUserPrompt prompt;
-    shell::EventLoop loop;
+    EventLoop loop;
     jobs::OptionState options;
     jobs::ConversionLog log{state.path(), options.flags.createLogFile, clock, prompt};
     test::FakeConverter engine;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <mutex>
 
-namespace pictavo::shell {
+namespace pictavo {
 
 /// The main loop of a run without a window system: tasks posted by monitor threads are run when the
 /// owning thread processes messages or waits for work.
@@ -27,7 +27,6 @@ public:
     bool waitForWork(std::chrono::milliseconds timeout);
     /// Processes tasks until done() holds or timeout passes; returns done(). For tests and tools.
     bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
-    std::size_t pendingTasks() const;
 
 private:
     mutable std::mutex mutex_;
@@ -36,4 +35,4 @@ private:
     bool shutdown_ = false;
 };
 
-}  // namespace pictavo::shell
+}  // namespace pictavo

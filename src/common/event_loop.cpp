@@ -1,8 +1,8 @@
-#include "shell/event_loop.h"
+#include "common/event_loop.h"
 
 #include <algorithm>
 
-namespace pictavo::shell {
+namespace pictavo {
 
 void EventLoop::post(std::function<void()> task) {
     {
@@ -53,9 +53,4 @@ bool EventLoop::runUntil(const std::function<bool()>& done, std::chrono::millise
     }
 }
 
-std::size_t EventLoop::pendingTasks() const {
-    std::lock_guard lock(mutex_);
-    return tasks_.size();
-}
-
-}  // namespace pictavo::shell
+}  // namespace pictavo
