@@ -114,7 +114,9 @@ TEST_F(ShippedConverter, SaysErrorForAFileItCannotRead) {
     EXPECT_NE(error.find("error"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(html_));
     EXPECT_NE(convert(dir_.path() + "missing.dbf").find("error"), std::string::npos);
-    if (fs::exists("/usr/lib/libreoffice/program/soffice")) EXPECT_FALSE(fs::exists(marker));
+    if (fs::exists("/usr/lib/libreoffice/program/soffice")) {
+        EXPECT_FALSE(fs::exists(marker));
+    }
 }
 
 }  // namespace
