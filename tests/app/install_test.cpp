@@ -102,9 +102,11 @@ TEST_F(InstallTest, EveryFileIsInItsPlace) {
     EXPECT_THAT(readFile(page), HasSubstr("Usage: pictavo [switches] SOURCE"));
     EXPECT_THAT(readFile(page), HasSubstr("--add FILE..."));
     // Nothing installed is an executable among the architecture-independent files.
-    for (const auto& entry : fs::recursive_directory_iterator(installed("share")))
-        if (entry.is_regular_file())
+    for (const auto& entry : fs::recursive_directory_iterator(installed("share"))) {
+        if (entry.is_regular_file()) {
             EXPECT_EQ(entry.status().permissions() & fs::perms::owner_exec, fs::perms::none) << entry.path();
+        }
+    }
 }
 
 TEST_F(InstallTest, TheSoftwareCentreEntryIsValidAndNamesTheDesktopEntryAndItsTypes) {
