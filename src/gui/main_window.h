@@ -147,7 +147,7 @@ private:
     };
     QToolBar* buildToolBar(const char* name, const std::vector<ToolButtonText>& buttons);
     void buildMenus();
-    /// Option > Parallel conversions: the default (one per two cores), or 1 to 4.
+    /// Option > Parallel conversions: one per core, or 1 to 4.
     void buildParallelMenu(QMenu* option);
     QAction* makeAction(const char* name, const char* caption, const QKeySequence& shortcut, void (MainWindow::*command)());
     void showStatus();

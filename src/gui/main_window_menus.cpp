@@ -36,7 +36,7 @@ void MainWindow::buildParallelMenu(QMenu* option) {
     auto* group = new QActionGroup(parallel);
     for (int count = 0; count <= jobs::MaxParallelConversions; ++count) {
         const QString caption = count == 0
-                                    ? QString::fromStdString(common::Tr("One per two cores (%1)"))
+                                    ? QString::fromStdString(common::Tr("One per core (%1)"))
                                           .arg(jobs::ParallelConversions(0))
                                     : QString::number(count);
         QAction* item = parallel->addAction(caption);

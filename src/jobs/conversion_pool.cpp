@@ -6,7 +6,7 @@
 
 namespace pictavo::jobs {
 
-int DefaultParallelConversions(int cores) { return std::clamp(cores / 2, 1, MaxParallelConversions); }
+int DefaultParallelConversions(int cores) { return std::clamp(cores, 1, MaxParallelConversions); }
 
 int ParallelConversions(int setting) {
     if (setting >= 1 && setting <= MaxParallelConversions) return setting;

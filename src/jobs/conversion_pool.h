@@ -19,9 +19,9 @@ namespace pictavo::jobs {
 /// The most conversions that run at once, and the most the default gives.
 inline constexpr int MaxParallelConversions = 4;
 
-/// The default number of offices on a machine of this many cores: one per two cores, at least one,
-/// at most MaxParallelConversions. An office keeps about two cores busy while it exports (measured:
-/// two offices on two cores each take twice as long a slide, so they convert no faster than one).
+/// The default number of offices on a machine of this many cores: one per core, at least one, at
+/// most MaxParallelConversions. An office waits on its files and on the pipe for part of every
+/// slide, so a second one gains even where it shares a core (README, "Several offices at once").
 int DefaultParallelConversions(int cores);
 
 /// How many conversions run at once for a setting: 1 to MaxParallelConversions as set, anything

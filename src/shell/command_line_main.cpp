@@ -59,7 +59,7 @@ Switches (names in any letter case; a value is the rest of its argument):
                  is kept beside it as NAME~ (the office may not write back everything)
   /t:N /sr:N /prf:N /prt:N   text delimiter, sheet, first and last page (carried for converters)
   /j:N           convert N documents at once (1 to 4), each in an office of its own; the
-                 default is one per two cores, 1 to 4 ("Parallel Conversions" in set.ini).
+                 default is the number of cores, at most 4 ("Parallel Conversions" in set.ini).
                  Log lines and pictures are the same as one at a time
   /h             accepted; no window is shown anyway
   /?             open the help file's FAQ section (its path is printed without a desktop)

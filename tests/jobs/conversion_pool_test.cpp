@@ -113,12 +113,12 @@ TEST(ConversionPool, HostCallsRunOnTheSlotsAndTheirFailuresComeBack) {
     for (const auto* converter : factory.made) EXPECT_EQ(converter->releaseCalls, 1);
 }
 
-TEST(ConversionPool, ParallelConversionsTakesASettingOfOneToFourElseOnePerTwoCoresUpToFour) {
+TEST(ConversionPool, ParallelConversionsTakesASettingOfOneToFourElseOnePerCoreUpToFour) {
     for (int count = 1; count <= MaxParallelConversions; ++count) EXPECT_EQ(ParallelConversions(count), count);
     for (int unset : {0, -1, MaxParallelConversions + 1})
         EXPECT_EQ(ParallelConversions(unset), DefaultParallelConversions(static_cast<int>(std::thread::hardware_concurrency())));
-    // Cores, offices: a machine of two cores converts as fast with one office as with two.
-    const std::pair<int, int> machines[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {6, 3}, {8, 4}, {64, 4}};
+    // Cores (0: the system could not tell), offices.
+    const std::pair<int, int> machines[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {8, 4}, {64, 4}};
     for (const auto& [cores, offices] : machines) EXPECT_EQ(DefaultParallelConversions(cores), offices) << cores;
 }
 
