@@ -23,9 +23,11 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <system_error>
 
 namespace pictavo::gui {
 
@@ -70,7 +72,8 @@ int desktopMain(int argc, char** argv, const automation::ServerRegistry& registr
                            .trayView = *tray,
                            .resourceFolder = resourceFolder(),
                            .start = start,
-                           .desktopSocket = desktopSocketPath()};
+                           .desktopSocket = desktopSocketPath(),
+                           .stopRequested = [&signalNotifier] { return signalNotifier.pending(); }};
         DesktopProgram program(parts);
         MainWindow& window = program.window();
         prompt.setParent(&window);
@@ -92,6 +95,11 @@ int desktopMain(int argc, char** argv, const automation::ServerRegistry& registr
         if (!files.empty()) QTimer::singleShot(0, &window, [&program, &files] { program.addFiles(files); });
         QApplication::exec();
         return program.shutDown();
+    } catch (const std::system_error& e) {
+        // Asked to end while still waiting for its turn: nothing was started, nothing to save.
+        if (e.code().value() == EINTR && signalNotifier.pending()) return 0;
+        std::fprintf(stderr, "%s\n", common::fillText(common::Tr("Error: %s"), {e.what()}).c_str());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", common::fillText(common::Tr("Error: %s"), {e.what()}).c_str());
         return 1;

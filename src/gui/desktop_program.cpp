@@ -31,7 +31,9 @@ std::string mimeTypeName(const std::string& path) {
 
 DesktopProgram::DesktopProgram(DesktopParts& parts)
     : parts_(parts),
-      folderWatchLock_(FileLock::acquire(parts.run.folderWatchLock, FileLock::Mode::Shared)),
+      folderWatchLock_(parts.stopRequested
+                           ? FileLock::acquire(parts.run.folderWatchLock, FileLock::Mode::Shared, parts.stopRequested)
+                           : FileLock::acquire(parts.run.folderWatchLock, FileLock::Mode::Shared)),
       core_(parts.run, parts.run.pump),
       manualList_({.prompt = parts.run.prompt,
                    .typeName = mimeTypeName,

@@ -14,6 +14,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,9 @@ struct DesktopParts {
     DesktopStart start = DesktopStart::Interactive;
     /// Where "pictavo --add" hands over files; empty: nowhere.
     std::string desktopSocket{};
+    /// Says whether the program was asked to end before its loop runs: a wait for the per-user
+    /// lock then gives up (FileLock's std::system_error with EINTR). Empty: the wait never does.
+    std::function<bool()> stopRequested{};
 };
 
 /// The interactive run: its start-up builds the main window over the models in the order the

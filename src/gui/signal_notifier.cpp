@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <poll.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -44,6 +45,12 @@ SignalNotifier::SignalNotifier(QObject* parent) : QObject(parent) {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, &previousTerm);
     sigaction(SIGINT, &action, &previousInt);
+}
+
+bool SignalNotifier::pending() const {
+    if (!pipe_.read) return false;
+    pollfd ready{pipe_.read.get(), POLLIN, 0};
+    return ::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN);
 }
 
 SignalNotifier::~SignalNotifier() {

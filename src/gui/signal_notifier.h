@@ -16,6 +16,10 @@ public:
     explicit SignalNotifier(QObject* parent = nullptr);
     ~SignalNotifier() override;
 
+    /// True once a signal came that the event loop has not taken yet: a wait before the loop
+    /// runs asks this.
+    bool pending() const;
+
 signals:
     void received(int signal);
 

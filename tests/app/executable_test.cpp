@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -313,6 +314,32 @@ TEST_F(ExecutableTest, TheDesktopWindowEndsOnSigtermSavingItsFiles) {
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(readFile(home.path() + "state/watcher.ini"), "record count2=0\r\n");
     EXPECT_NE(readFile(settings).find("Jpeg Compression Quality=100"), std::string::npos);
+}
+
+TEST_F(ExecutableTest, TheDesktopWindowStillWaitingForItsTurnEndsOnSigterm) {
+    environment.push_back({"DISPLAY", ":99"});
+    environment.push_back({"QT_QPA_PLATFORM", "offscreen"});
+    // Another program of the user holds the folder-watch lock for itself.
+    const std::string locks = home.path() + "state/locks/";
+    fs::create_directories(locks);
+    UniqueFd held(open((locks + "Pictavo-FolderWatch.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(held);
+    ASSERT_EQ(flock(held.get(), LOCK_EX), 0);
+    pid_t pid = start(runtimeBinary("pictavo"), {}, "desktop");
+    // Waiting: the lock file is open in the program (not only in the child before its exec).
+    auto waiting = [&] {
+        std::error_code error;
+        const std::string proc = "/proc/" + std::to_string(pid);
+        if (fs::read_symlink(proc + "/exe", error) != fs::path(runtimeBinary("pictavo"))) return false;
+        for (const auto& fd : fs::directory_iterator(proc + "/fd", error))
+            if (fs::read_symlink(fd.path(), error).filename() == "Pictavo-FolderWatch.lock") return true;
+        return false;
+    };
+    for (int waited = 0; !waiting() && waited < 20000; waited += 20) usleep(20000);
+    ASSERT_TRUE(waiting()) << readFile(home.path() + "desktop.err");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(test::waitExit(pid, std::chrono::seconds(20)), 0) << readFile(home.path() + "desktop.err");
+    EXPECT_FALSE(fs::exists(home.path() + "state/set.ini")) << "it started although it never had its turn";
 }
 
 }  // namespace
