@@ -54,23 +54,24 @@ SourceSection::SourceSection(FolderBrowser& folders, const SourceSectionLook& lo
     addRow(N_("Source File Path:"), source_);
     grid_->addWidget(browse, 0, 2);
     addRow(N_("Source File Filters:"), filter_);
-    grid_->addWidget(excludeLabel, 2, 0);
-    grid_->addWidget(exclude_, 2, 1, 1, 2);
+    const int excludeRow = nextRow_++;
+    grid_->addWidget(excludeLabel, excludeRow, 0);
+    grid_->addWidget(exclude_, excludeRow, 1, 1, 2);
     if (look.hintLine) {
         hint_ = new QLabel;
         QFont small = hint_->font();
         small.setPointSizeF(small.pointSizeF() * 0.85);
         hint_->setFont(small);
-        grid_->addWidget(hint_, 3, 1, 1, 2);
+        grid_->addWidget(hint_, nextRow_++, 1, 1, 2);
     }
-    const int subFolderRow = grid_->rowCount();
+    const int subFolderRow = nextRow_++;
     grid_->addWidget(withTr(new QLabel, "text", N_("Include Sub-folder:")), subFolderRow, 0);
     grid_->addLayout(subRow, subFolderRow, 1, 1, 2);
     grid_->setColumnStretch(1, 1);
 }
 
 void SourceSection::addRow(const char* caption, QWidget* field) {
-    const int row = grid_->rowCount();
+    const int row = nextRow_++;
     auto* label = withTr(new QLabel, "text", caption);
     label->setBuddy(field);
     grid_->addWidget(label, row, 0);

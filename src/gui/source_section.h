@@ -60,6 +60,8 @@ public:
 
 private:
     QGridLayout* grid_;
+    /// The next free row: QGridLayout::rowCount() counts one row in an empty grid.
+    int nextRow_ = 0;
     HistoryCombo* source_;
     HistoryCombo* filter_;
     HistoryCombo* exclude_;

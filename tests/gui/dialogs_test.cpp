@@ -1,6 +1,7 @@
 #include "gui/destination_dialogs.h"
 #include "gui/destination_section.h"
 #include "gui/history_combo.h"
+#include "gui/source_section.h"
 #include "gui/watch_dialog.h"
 #include "jobs/destination_dialog.h"
 
@@ -158,6 +159,30 @@ TEST_F(DialogWidgetsTest, EditWatchShowsARowAndGivesItBackUnchanged) {
     EXPECT_TRUE(dialog.destination().samePath()->isChecked());
     EXPECT_FALSE(dialog.destination().sameTree()->isEnabled());
     EXPECT_EQ(dialog.values().formatCaption, "");
+}
+
+TEST_F(DialogWidgetsTest, TheSourceRowsOfBothFolderDialogsStandEachOnItsOwnLine) {
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&window().watchDialog(), &window().selectFolderDialog()}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->show();
+        QApplication::processEvents();
+        auto* section = dialog->findChild<SourceSection*>();
+        ASSERT_NE(section, nullptr);
+        std::vector<QWidget*> parts;
+        for (QWidget* child : section->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible()) parts.push_back(child);
+        for (size_t a = 0; a < parts.size(); ++a)
+            for (size_t b = a + 1; b < parts.size(); ++b)
+                EXPECT_FALSE(parts[a]->geometry().intersects(parts[b]->geometry()))
+                    << parts[a]->metaObject()->className() << " " << parts[a]->objectName().toStdString() << " over "
+                    << parts[b]->metaObject()->className() << " " << parts[b]->objectName().toStdString();
+        // The browse button sits beside the folder box it fills.
+        auto* browse = section->findChild<QToolButton*>("BitBtnSourcePath");
+        auto* source = section->findChild<QWidget*>("EditSourcePath");
+        ASSERT_TRUE(browse && source);
+        EXPECT_TRUE(source->geometry().contains(QPoint(source->geometry().center().x(), browse->geometry().center().y())));
+        dialog->hide();
+    }
 }
 
 TEST_F(DialogWidgetsTest, TheWatchDialogStaysOpenUntilItsBoxesAreFilled) {
