@@ -3,6 +3,7 @@
 // and the installed program at work from a folder outside the build tree.
 
 #include "common/text_file.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -26,11 +27,7 @@ using test::TempDir;
 
 constexpr const char* Prefix = "/opt/pictavo";
 
-/// Runs a shell command line; its exit code (-1 when it did not exit).
-int run(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run(const std::string& command) { return test::runShell(command); }
 
 std::string keyValue(const std::string& file, const std::string& key) {
     for (const std::string& line : splitLines(readFile(file)))

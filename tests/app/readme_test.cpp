@@ -111,11 +111,7 @@ TEST(Readme, EveryCommandItShowsHasARow) {
     EXPECT_THAT(unknown, ::testing::IsEmpty()) << "README shows commands without a row in tests/app/readme_test.cpp";
 }
 
-/// Runs a shell command line; its exit code (-1 when it did not exit).
-int shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int shell(const std::string& command) { return test::runShell(command); }
 
 std::string quoted(const std::string& text) {
     std::string out = "'";

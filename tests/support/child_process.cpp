@@ -12,6 +12,11 @@ std::string runtimeBinary(const std::string& name) {
     return std::string(dir ? dir : ".") + "/" + name;
 }
 
+int runShell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 int waitExit(pid_t child, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
