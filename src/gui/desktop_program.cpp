@@ -8,13 +8,17 @@
 #include "gui/add_files_link.h"
 #include "gui/log_memos.h"
 #include "gui/main_window.h"
+#include "gui/manual_list_keeper.h"
 #include "gui/tray_icon.h"
+#include "gui/window_memory.h"
+#include "jobs/manual_list_file.h"
 #include "shell/autostart.h"
 #include "watch/watcher_ini.h"
 
 #include <QAbstractEventDispatcher>
 #include <QMimeDatabase>
 #include <QTimer>
+#include <QTreeView>
 
 #include <utility>
 
@@ -65,6 +69,11 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
     window_->setHideWhenMinimized(tray_->available());
     mirrorOptionItems();
     core_.log.setView(&window_->logMemos());
+    windowMemory_ = new WindowMemory(*window_, settings_);
+    manualKeeper_ = new ManualListKeeper(manualList_, *window_->manualView()->model(),
+                                         parts.run.stateFolder + std::string(jobs::ManualListFileName),
+                                         [this](const std::string& message) { core_.log.LogLine(core_.log.timeStamped(message, 3)); });
+    manualKeeper_->load();
     installIdleHook();
 
     formatError_ = core_.buildFormatTable();
@@ -122,7 +131,7 @@ void DesktopProgram::switchLanguage(const std::string& code) {
 }
 
 std::string DesktopProgram::show() {
-    window_->centreOnScreen();
+    windowMemory_->restore();
     if (parts_.start == DesktopStart::Interactive && !core_.options.flags.minimizedTrayIcon) {
         window_->show();
         return {};
@@ -155,6 +164,8 @@ int DesktopProgram::shutDown() {
     if (shutDown_) return exitCode_;
     shutDown_ = true;
     addServer_.reset();
+    manualKeeper_->save();
+    windowMemory_->store();
     watches_->runtime.Shutdown();
     exitCode_ = shell::finishRun(core_, settings_, parts_.run.converter);
     watches_->releaseLock();

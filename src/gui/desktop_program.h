@@ -22,8 +22,10 @@ namespace pictavo::gui {
 
 class AddFilesServer;
 class MainWindow;
+class ManualListKeeper;
 class TrayIcon;
 class TrayView;
+class WindowMemory;
 
 /// How the window starts: shown (no argument), or behind the tray icon ("/min" alone).
 enum class DesktopStart { Interactive, TrayOnly };
@@ -100,6 +102,9 @@ private:
     shell::Settings settings_;
     QtBaseTranslation qtTexts_;
     std::unique_ptr<MainWindow> window_;
+    /// Both belong to the window.
+    WindowMemory* windowMemory_ = nullptr;
+    ManualListKeeper* manualKeeper_ = nullptr;
     QObject idleReceiver_;
     bool idleScheduled_ = false;
     std::string formatError_;

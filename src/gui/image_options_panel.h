@@ -8,6 +8,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QRadioButton;
 
 namespace pictavo::shell {
@@ -39,6 +40,9 @@ public:
 private:
     /// Runs one write; a refused write is shown, and the control keeps its new state.
     void write(const std::function<void()>& change);
+    /// The sizes' ranges for their units; a size the new range leaves out comes to its bound and
+    /// is written. The height is ignored, and so cannot be edited, while the aspect ratio is kept.
+    void followUnitsAndAspect();
 
     shell::Settings& settings_;
     UserPrompt& prompt_;
@@ -50,6 +54,7 @@ private:
     QRadioButton* heightPixel_;
     QRadioButton* heightPercent_;
     QCheckBox* keepAspect_;
+    QLabel* heightLabel_ = nullptr;
 };
 
 }  // namespace pictavo::gui

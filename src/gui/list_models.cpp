@@ -1,5 +1,6 @@
 #include "gui/list_models.h"
 
+#include "common/paths.h"
 #include "gui/qt_translate.h"
 
 namespace pictavo::gui {
@@ -21,6 +22,29 @@ void ListTableModel::rowChanged(std::size_t index) {
     emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
 }
 
+std::string ShownPathText(const std::string& path) {
+    const std::string whole = paths::withoutTrailingSeparator(path);
+    const std::string name = paths::fileName(whole);
+    const std::string folder = paths::withoutTrailingSeparator(paths::folderOf(whole));
+    if (name.empty() || folder.empty()) return path;
+    return name + "  \u2014  " + folder;
+}
+
+std::string OneLineText(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') {
+            line += text[i];
+            continue;
+        }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        // Masks are ";"-separated where the list shows them on one line.
+        line += "; ";
+    }
+    return line;
+}
+
 int ListTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_->size());
 }
@@ -35,7 +59,10 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         const std::vector<std::string> texts = rows_->texts(row);
         auto column = static_cast<std::size_t>(index.column());
-        return column < texts.size() ? QString::fromStdString(texts[column]) : QVariant();
+        if (column >= texts.size()) return {};
+        // One line a row: the name before its folder, line breaks folded; the tooltip holds it all.
+        if (role == Qt::ToolTipRole) return QString::fromStdString(texts[column]);
+        return QString::fromStdString(OneLineText(column == 0 ? ShownPathText(texts[0]) : texts[column]));
     }
     if (role == Qt::CheckStateRole && index.column() == 0) return rows_->checked(row) ? Qt::Checked : Qt::Unchecked;
     return {};

@@ -32,6 +32,12 @@ inline const std::vector<ListColumn>& watchColumns() {
     return columns;
 }
 
+/// A path as a list's first column shows it: the file or folder name first, then the folder that
+/// holds it ("deck.pptx  —  /home/ann/Decks"); a path without a folder part as it stands.
+std::string ShownPathText(const std::string& path);
+/// The text on one line: each line break becomes "; ".
+std::string OneLineText(const std::string& text);
+
 /// A checked list as a table: the rows' display texts, the check mark in the first column. A tick
 /// made in the view is the row's (a watch's reaches watcher.ini with the next save). Kept current
 /// through the list's change notification. Serves the manual list and the watch list alike: each

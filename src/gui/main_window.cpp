@@ -6,6 +6,7 @@
 #include "gui/destination_dialogs.h"
 #include "gui/help_commands.h"
 #include "gui/image_options_panel.h"
+#include "gui/list_columns.h"
 #include "gui/list_models.h"
 #include "gui/list_views.h"
 #include "gui/log_memos.h"
@@ -86,6 +87,7 @@ void setUpListView(QTreeView* view, QAbstractItemModel* model, const std::vector
         int section = static_cast<int>(i);
         view->header()->resizeSection(section, std::max(columns[i].width, view->header()->sectionSizeHint(section)));
     }
+    MakeRowsReadable(view);
 }
 
 /// After a change of language: columns whose caption grew are widened, none is narrowed.
@@ -126,6 +128,10 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
 
     buildMenus();
     parts_.env.status.changed = [this] { showStatus(); };
+    // The counts follow every change of the list, ticks in the view included.
+    connect(manualModel_, &QAbstractItemModel::modelReset, this, &MainWindow::showStatus);
+    connect(manualModel_, &QAbstractItemModel::dataChanged, this, &MainWindow::showStatus);
+    showStatus();
 }
 
 MainWindow::~MainWindow() {
@@ -222,6 +228,7 @@ QWidget* MainWindow::buildManualPage() {
     connect(manualView_, &QTreeView::doubleClicked, this, [this] { editWatch(); });
 
     auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->setObjectName("SplitterManual");
     splitter->addWidget(manualView_);
     splitter->addWidget(buildLogGroup(manualMemo_, "MemoManualLog"));
     splitter->setStretchFactor(0, 3);
@@ -252,6 +259,7 @@ QWidget* MainWindow::buildWatchPage() {
     connect(watchView_, &QTreeView::doubleClicked, this, [this] { editWatch(); });
 
     auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->setObjectName("SplitterWatch");
     splitter->addWidget(watchView_);
     splitter->addWidget(buildLogGroup(watchMemo_, "MemoWatchLog"));
     splitter->setStretchFactor(0, 3);
@@ -455,7 +463,8 @@ void MainWindow::invertSelection() {
 
 void MainWindow::sortManual(int column) {
     if (parts_.batch.running()) return;
-    parts_.manualList.Sort(column);
+    SelectionAcrossSort selection(manualView_);
+    selection.restore(parts_.manualList.Sort(column));
 }
 
 // --- Watch commands ---

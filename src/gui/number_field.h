@@ -4,6 +4,7 @@
 #include <QSpinBox>
 
 #include <climits>
+#include <functional>
 
 namespace pictavo::gui {
 
@@ -17,9 +18,23 @@ public:
     void stepBy(int steps) override;
     QLineEdit* editor() const { return lineEdit(); }
 
+    /// From here on a value outside [low, high] is refused as it is typed: it does not count, the
+    /// hint pops up beside the field, and leaving the field brings back the last value it took. A
+    /// held value outside the new range is brought to the nearer bound. hint gives the text in the
+    /// interface language of the moment; it is also the field's tooltip.
+    void setLimits(int low, int high, std::function<QString()> hint);
+    bool limited() const { return static_cast<bool>(hint_); }
+    QString hint() const { return hint_ ? hint_() : QString(); }
+
 signals:
     /// The value the field reads as now, after a keystroke, a step or setValue.
     void edited(int value);
+    /// A typed value was refused.
+    void refused(const QString& text);
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override;
+    bool event(QEvent* event) override;
 
 private:
     void textTyped(const QString& text);
@@ -28,6 +43,7 @@ private:
     int emptyValue_;
     int low_;
     int high_;
+    std::function<QString()> hint_;
 };
 
 }  // namespace pictavo::gui

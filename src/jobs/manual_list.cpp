@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace pictavo::jobs {
@@ -97,7 +98,6 @@ void ManualList::setCheck(const RowSet& rows, bool checked) {
         rows_[index].checked = checked;
         notify(index);
     }
-    refreshStatus();
 }
 
 void ManualList::setChecked(size_t row, bool checked) {
@@ -111,37 +111,46 @@ void ManualList::Delete(const RowSet& rows) {
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
         if (*it < rows_.size()) rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(*it));
     notify(rows_.size());
-    refreshStatus();
 }
 
-void ManualList::Sort(int column) {
+std::vector<size_t> ManualList::Sort(int column) {
     const bool descending = descending_;
     // Each row's column text once, not once per comparison.
-    std::vector<std::pair<std::string, ManualListRow>> keyed;
+    std::vector<std::pair<std::string, size_t>> keyed;
     keyed.reserve(rows_.size());
-    for (auto& row : rows_) {
-        auto texts = row.columns();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        auto texts = rows_[i].columns();
         size_t k = static_cast<size_t>(std::clamp(column, 0, static_cast<int>(texts.size()) - 1));
-        keyed.emplace_back(std::move(texts[k]), std::move(row));
+        keyed.emplace_back(std::move(texts[k]), i);
     }
     std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
         int order = compareIgnoringAsciiCase(a.first, b.first);
         return descending ? order > 0 : order < 0;
     });
-    for (size_t i = 0; i < rows_.size(); ++i) rows_[i] = std::move(keyed[i].second);
+    std::vector<size_t> order;
+    std::vector<ManualListRow> sorted;
+    order.reserve(rows_.size());
+    sorted.reserve(rows_.size());
+    for (auto& [text, before] : keyed) {
+        order.push_back(before);
+        sorted.push_back(std::move(rows_[before]));
+    }
+    rows_ = std::move(sorted);
     descending_ = !descending_;
+    notify(rows_.size());
+    return order;
+}
+
+void ManualList::restoreRows(std::vector<ManualListRow> rows) {
+    if (rows.empty()) return;
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     notify(rows_.size());
 }
 
-void ManualList::refreshStatus() {
-    int checked = static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const auto& r) { return r.checked; }));
-    statusCounts_ = {static_cast<int>(rows_.size()), checked};
-}
-
 std::string ManualList::statusText() const {
-    if (!statusCounts_) return {};
+    auto checked = std::count_if(rows_.begin(), rows_.end(), [](const auto& r) { return r.checked; });
     return common::fillText(common::Tr("Total %d files, %d selected"),
-                            {std::to_string(statusCounts_->first), std::to_string(statusCounts_->second)});
+                            {std::to_string(rows_.size()), std::to_string(checked)});
 }
 
 }  // namespace pictavo::jobs

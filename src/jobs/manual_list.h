@@ -93,18 +93,20 @@ public:
     std::optional<std::size_t> AddManualRow(bool checked, const std::string& path, const FolderOptions& folder,
                                             const DestinationChoice& destination);
 
-    /// Check, Uncheck and Delete act on the given rows and refresh the status text.
+    /// Check, Uncheck and Delete act on the given rows.
     void Check(const RowSet& rows) { setCheck(rows, true); }
     void Uncheck(const RowSet& rows) { setCheck(rows, false); }
     void Delete(const RowSet& rows);
-    /// A check box ticked in the list: the status text stays as it was.
+    /// A check box ticked in the list.
     void setChecked(std::size_t row, bool checked);
     /// Sorts by a column (0 is the path) as text ignoring ASCII case; each call flips the direction.
-    void Sort(int column);
+    /// Gives, for each new position, the row's position before the sort.
+    std::vector<std::size_t> Sort(int column);
+    /// Appends rows as a saved list held them, texts as they were; nothing is looked up again.
+    void restoreRows(std::vector<ManualListRow> rows);
 
     const std::vector<ManualListRow>& rows() const { return rows_; }
-    /// "Total %d files, %d selected", refreshed only by Check, Uncheck and Delete.
-    /// Empty until the first of them.
+    /// "Total %d files, %d selected": the rows and the checked rows as they are now.
     std::string statusText() const;
     bool descending() const { return descending_; }
 
@@ -114,16 +116,12 @@ public:
 
 private:
     void setCheck(const RowSet& rows, bool checked);
-    void refreshStatus();
     void notify(std::size_t index) {
         if (changed) changed(index);
     }
 
     ManualListServices services_;
     std::vector<ManualListRow> rows_;
-    /// The row and checked counts as the last refresh saw them; the text is made when shown, so it
-    /// follows a change of language.
-    std::optional<std::pair<int, int>> statusCounts_;
     bool descending_ = false;
 };
 

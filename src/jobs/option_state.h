@@ -32,6 +32,11 @@ struct ImageOptions {
     int compressionQuality = 100;
 };
 
+/// The largest picture the office is asked for: in pixels, and in percent of the slide's size.
+inline constexpr int MaxImageSizePixels = 10000;
+inline constexpr int MaxImageSizePercent = 1000;
+inline constexpr int MaxImageSize(bool percent) { return percent ? MaxImageSizePercent : MaxImageSizePixels; }
+
 /// The checked menu items that are options.
 struct MenuFlags {
     bool autoRunAtStartup = false;

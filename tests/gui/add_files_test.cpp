@@ -23,7 +23,9 @@ using ::testing::ElementsAre;
 std::vector<std::string> sourceColumn(const MainWindow& window) {
     std::vector<std::string> texts;
     auto* model = window.manualView()->model();
-    for (int row = 0; row < model->rowCount(); ++row) texts.push_back(model->index(row, 0).data().toString().toStdString());
+    // The whole path is the tooltip's; the cell shows the name first.
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts.push_back(model->index(row, 0).data(Qt::ToolTipRole).toString().toStdString());
     return texts;
 }
 

@@ -64,9 +64,7 @@ TEST_F(MainWindowTest, ImageOptionsAreWrittenAsTheyAreTyped) {
     EXPECT_THAT(ini(), HasSubstr("Jpeg Width=250\r\n"));
     EXPECT_EQ(program->core().options.image.width, 250);
 
-    // An emptied size reads as 0, an emptied quality as 1, at once.
-    type(panel->height(), "");
-    EXPECT_THAT(ini(), HasSubstr("Jpeg Height=0\r\n"));
+    // An emptied quality reads as 1, at once; an emptied size is refused (below).
     type(panel->quality(), "");
     EXPECT_THAT(ini(), HasSubstr("Jpeg Compression Quality=1\r\n"));
 
@@ -83,10 +81,10 @@ TEST_F(MainWindowTest, ImageOptionsAreWrittenAsTheyAreTyped) {
     panel->widthPixel()->click();
     EXPECT_THAT(ini(), HasSubstr("Jpeg Width Is Precent=0\r\n"));
     EXPECT_TRUE(program->core().options.image.heightPercent);
-    panel->heightPixel()->click();
-    EXPECT_THAT(ini(), HasSubstr("Jpeg Height Is Precent=0\r\n"));
     panel->keepAspectRatio()->click();
     EXPECT_THAT(ini(), HasSubstr("Jpeg Keep Aspect Ratio=0\r\n"));
+    panel->heightPixel()->click();
+    EXPECT_THAT(ini(), HasSubstr("Jpeg Height Is Precent=0\r\n"));
 
     window().formatBox()->activated(2);
     EXPECT_THAT(ini(), HasSubstr("Manual Destination File Format=16\r\n"));

@@ -48,8 +48,8 @@ TEST_F(ManualListTest, RowsOfFilesAndFolders) {
     EXPECT_FALSE(rows[1].checked);
     EXPECT_EQ(rows[1].size, "");
     EXPECT_EQ(rows[2].subFolderText(), "No Convert(*.ppt)");
-    // Adding does not refresh the status text.
-    EXPECT_EQ(list.statusText(), "");
+    // The counts are those of the rows there are, checked or not.
+    EXPECT_EQ(list.statusText(), "Total 3 files, 2 selected");
 }
 
 TEST(ModifyTime, ShortDateTwoSpacesAndTimeWithoutSeconds) {
@@ -107,10 +107,10 @@ TEST_F(ManualListTest, CommandsActOnTheGivenRows) {
     EXPECT_EQ(list.statusText(), "Total 3 files, 0 selected");
     list.Check({0, 1, 2});
     EXPECT_EQ(list.statusText(), "Total 3 files, 3 selected");
-    // A box ticked in the list leaves the status text as it was.
+    // A box ticked in the list counts as well.
     list.setChecked(1, false);
     EXPECT_FALSE(list.rows()[1].checked);
-    EXPECT_EQ(list.statusText(), "Total 3 files, 3 selected");
+    EXPECT_EQ(list.statusText(), "Total 3 files, 2 selected");
 }
 
 TEST_F(ManualListTest, SortByTextWithOneSharedDirectionFlag) {
