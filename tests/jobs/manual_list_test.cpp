@@ -119,7 +119,8 @@ TEST_F(ManualListTest, SortByTextWithOneSharedDirectionFlag) {
     list.AddManualRow(true, dir.file("c.ppt", std::string(3, 'x')), {}, ParseDestinationRule("r"));
     list.Sort(4);  // "Size" by text: 100 before 20 before 3
     EXPECT_EQ(paths(), (std::vector<std::string>{dir.path() + "B.ppt", dir.path() + "a.ppt", dir.path() + "c.ppt"}));
-    list.Sort(0);  // the flag flipped: descending, letter case ignored
+    // The flag flipped: descending, letter case ignored. Each new place names the row's old one.
+    EXPECT_EQ(list.Sort(0), (std::vector<std::size_t>{2, 0, 1}));
     EXPECT_EQ(paths(), (std::vector<std::string>{dir.path() + "c.ppt", dir.path() + "B.ppt", dir.path() + "a.ppt"}));
     list.Sort(0);
     EXPECT_EQ(paths(), (std::vector<std::string>{dir.path() + "a.ppt", dir.path() + "B.ppt", dir.path() + "c.ppt"}));
