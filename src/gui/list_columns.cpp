@@ -1,8 +1,11 @@
 #include "gui/list_columns.h"
 
 #include <QHeaderView>
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QTreeView>
+
+#include <algorithm>
 
 
 namespace pictavo::gui {
@@ -11,6 +14,39 @@ namespace {
 
 /// Narrower than this a stored width is a mistake, not a choice.
 constexpr int SmallestColumn = 16;
+/// The source column never gets narrower than this: where the others leave less, the list
+/// scrolls sideways rather than cut every name to a few letters.
+constexpr int NarrowestSourceColumn = 160;
+
+/// Gives the first column the room the others leave, whenever the view or another column changes.
+class SourceColumnFiller : public QObject {
+public:
+    explicit SourceColumnFiller(QTreeView* view) : QObject(view), view_(view) {
+        view->viewport()->installEventFilter(this);
+        connect(view->header(), &QHeaderView::sectionResized, this, [this](int section) {
+            if (section != 0) fill();
+        });
+        connect(view->header(), &QHeaderView::geometriesChanged, this, [this] { fill(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) fill();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fill() {
+        QHeaderView* header = view_->header();
+        if (header->count() == 0) return;
+        int others = 0;
+        for (int section = 1; section < header->count(); ++section) others += header->sectionSize(section);
+        const int room = std::max(NarrowestSourceColumn, view_->viewport()->width() - others);
+        if (header->sectionSize(0) != room) header->resizeSection(0, room);
+    }
+
+    QTreeView* view_;
+};
 
 }  // namespace
 
@@ -21,7 +57,9 @@ void MakeRowsReadable(QTreeView* view) {
     QHeaderView* header = view->header();
     header->setSectionsMovable(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    // Its own width follows the window, so it has no handle of its own to drag.
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    new SourceColumnFiller(view);
 }
 
 std::vector<int> ColumnWidths(const QTreeView* view) {
@@ -35,7 +73,7 @@ void ApplyColumnWidths(QTreeView* view, const std::vector<int>& widths) {
     QHeaderView* header = view->header();
     if (static_cast<int>(widths.size()) != header->count()) return;
     for (int section = 0; section < header->count(); ++section) {
-        if (header->sectionResizeMode(section) == QHeaderView::Stretch) continue;
+        if (section == 0) continue;
         int width = widths[static_cast<std::size_t>(section)];
         if (width >= SmallestColumn) header->resizeSection(section, width);
     }

@@ -8,8 +8,9 @@ class QTreeView;
 namespace pictavo::gui {
 
 /// Rows a person can read: one line each, a long text cut short with "…" (the tooltip holds it
-/// whole), the first column taking the room the others leave so that it grows with the window.
-/// The other columns stay where the user drags them.
+/// whole), the first column taking the room the others leave so that it grows with the window
+/// (never narrower than a name needs: the list scrolls sideways instead). The other columns stay
+/// where the user drags them.
 void MakeRowsReadable(QTreeView* view);
 
 /// The widths of the view's columns, left to right.

@@ -129,9 +129,10 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     buildMenus();
     parts_.env.status.changed = [this] { showStatus(); };
     // The counts follow every change of the list, ticks in the view included.
-    connect(manualModel_, &QAbstractItemModel::modelReset, this, &MainWindow::showStatus);
-    connect(manualModel_, &QAbstractItemModel::dataChanged, this, &MainWindow::showStatus);
-    showStatus();
+    auto showCounts = [this] { manualStatus_[0]->setText(QString::fromStdString(parts_.manualList.statusText())); };
+    connect(manualModel_, &QAbstractItemModel::modelReset, this, showCounts);
+    connect(manualModel_, &QAbstractItemModel::dataChanged, this, showCounts);
+    showCounts();
 }
 
 MainWindow::~MainWindow() {

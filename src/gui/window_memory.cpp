@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeView>
 
 #include <algorithm>
@@ -48,6 +49,23 @@ QScreen* screenShowing(const QRect& place) {
     return bestArea >= 100LL * 50 ? best : nullptr;
 }
 
+/// What the window manager's frame adds around the window: known once the window was shown, else
+/// an estimate from the style's title bar, so that a window sized to a small screen keeps its
+/// title bar on it.
+QMargins frameAround(const QWidget& window) {
+    const QRect frame = window.frameGeometry(), inner = window.geometry();
+    if (window.testAttribute(Qt::WA_WState_Created) && frame != inner)
+        return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                frame.bottom() - inner.bottom()};
+    const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return {4, title + 4, 4, 4};
+}
+
+/// The largest client size that fits the screen's free area with the frame around it.
+QSize roomOn(const QScreen& screen, const QWidget& window) {
+    return screen.availableGeometry().marginsRemoved(frameAround(window)).size();
+}
+
 }  // namespace
 
 WindowMemory::WindowMemory(MainWindow& window, shell::Settings& settings)
@@ -86,8 +104,8 @@ bool WindowMemory::apply(MainWindow& window, const shell::WindowState& state) {
     QScreen* screen = screenShowing(place);
     if (!screen) return false;
     // A screen smaller than the last one gets the window at its size, inside it.
-    const QRect area = screen->availableGeometry();
-    place.setSize(place.size().boundedTo(area.size()).expandedTo(window.minimumSizeHint()));
+    const QRect area = screen->availableGeometry().marginsRemoved(frameAround(window));
+    place.setSize(place.size().boundedTo(roomOn(*screen, window)).expandedTo(window.minimumSizeHint()));
     place.moveLeft(std::clamp(place.left(), area.left(), std::max(area.left(), area.right() - place.width() + 1)));
     place.moveTop(std::clamp(place.top(), area.top(), std::max(area.top(), area.bottom() - place.height() + 1)));
     window.setGeometry(place);
@@ -96,7 +114,11 @@ bool WindowMemory::apply(MainWindow& window, const shell::WindowState& state) {
 }
 
 void WindowMemory::restore() {
-    if (!apply(window_, shell::ReadWindowState(settings_.file()))) window_.centreOnScreen();
+    if (apply(window_, shell::ReadWindowState(settings_.file()))) return;
+    // The designed size where the screen has room for it.
+    if (QScreen* screen = window_.screen() ? window_.screen() : QApplication::primaryScreen())
+        window_.resize(window_.size().boundedTo(roomOn(*screen, window_)).expandedTo(window_.minimumSizeHint()));
+    window_.centreOnScreen();
 }
 
 void WindowMemory::store() {

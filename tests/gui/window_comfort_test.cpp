@@ -135,7 +135,12 @@ TEST_F(WindowComfortTest, RowsShowTheNameFirstOnOneLineAndTheWholeTextInTheToolt
     EXPECT_GE(after[0] - before[0], 250);
     EXPECT_EQ(std::vector<int>(after.begin() + 1, after.end()), std::vector<int>(before.begin() + 1, before.end()));
     EXPECT_EQ(view->header()->sectionResizeMode(2), QHeaderView::Interactive);
-    EXPECT_EQ(window().watchView()->header()->sectionResizeMode(0), QHeaderView::Stretch);
+    // A wider column beside it takes from the source column, down to a width a name still shows in.
+    view->header()->resizeSection(1, 400);
+    EXPECT_EQ(ColumnWidths(view)[0], after[0] - (400 - after[1]));
+    window().resize(500, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(ColumnWidths(view)[0], 160);
 }
 
 TEST_F(WindowComfortTest, HeightCanBeEditedOnlyWithoutTheAspectRatioAndSizesOutOfRangeAreRefused) {
