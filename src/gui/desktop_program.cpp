@@ -9,6 +9,7 @@
 #include "gui/log_memos.h"
 #include "gui/main_window.h"
 #include "gui/tray_icon.h"
+#include "gui/watcher_ini_follower.h"
 #include "shell/autostart.h"
 #include "watch/watcher_ini.h"
 
@@ -78,6 +79,7 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
     if (!formatError_.empty()) parts.run.prompt.showMessage(common::Tr("Error"), formatError_, MessageIcon::Error);
     if (!watches_->ownsTheWatches())
         parts.run.prompt.showMessage(ProgramName, common::Tr(watch::WatchesTakenText), MessageIcon::Warning);
+    iniFollower_ = std::make_unique<WatcherIniFollower>(watches_->runtime, parts.mainThread);
     if (!parts.desktopSocket.empty())
         addServer_ = std::make_unique<AddFilesServer>(parts.desktopSocket,
                                                       [this](const std::vector<std::string>& paths) { addFiles(paths); });
@@ -155,6 +157,7 @@ int DesktopProgram::shutDown() {
     if (shutDown_) return exitCode_;
     shutDown_ = true;
     addServer_.reset();
+    iniFollower_.reset();
     watches_->runtime.Shutdown();
     exitCode_ = shell::finishRun(core_, settings_, parts_.run.converter);
     watches_->releaseLock();
