@@ -14,6 +14,9 @@
 #include "watch/watcher_ini.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QLocale>
+#include <QMenu>
 #include <QMimeDatabase>
 #include <QTimer>
 
@@ -25,7 +28,21 @@ namespace {
 
 std::string mimeTypeName(const std::string& path) {
     static const QMimeDatabase database;
-    return database.mimeTypeForFile(QString::fromStdString(path)).comment().toStdString();
+    // The comment comes in the default locale's language: for a moment, the window's.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QString::fromStdString(common::CurrentLanguage())));
+    std::string name = database.mimeTypeForFile(QString::fromStdString(path)).comment().toStdString();
+    QLocale::setDefault(before);
+    return name;
+}
+
+/// The code of the checked "Change GUI Language" item; empty when none is checked.
+std::string checkedLanguage(QMenu& menu) {
+    const QString prefix = QStringLiteral("Language_");
+    for (QAction* item : menu.actions())
+        if (item->isChecked() && item->objectName().startsWith(prefix))
+            return item->objectName().mid(prefix.size()).toStdString();
+    return {};
 }
 
 }  // namespace
@@ -119,6 +136,7 @@ void DesktopProgram::mirrorOptionItems() {
 
 void DesktopProgram::switchLanguage(const std::string& code) {
     if (window_) window_->switchLanguage(code);
+    manualList_.refreshTypeNames();
     qtTexts_.use(common::CurrentLanguage());
     tray_->retranslate();
 }
@@ -159,6 +177,9 @@ int DesktopProgram::shutDown() {
     addServer_.reset();
     iniFollower_.reset();
     watches_->runtime.Shutdown();
+    // What the menu shows is what is stored, also when it came from the desktop's language.
+    if (std::string checked = checkedLanguage(*window_->languageMenu()); !checked.empty())
+        core_.options.language = checked;
     exitCode_ = shell::finishRun(core_, settings_, parts_.run.converter);
     watches_->releaseLock();
     folderWatchLock_.release();

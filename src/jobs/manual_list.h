@@ -101,6 +101,10 @@ public:
     void setChecked(std::size_t row, bool checked);
     /// Sorts by a column (0 is the path) as text ignoring ASCII case; each call flips the direction.
     void Sort(int column);
+    /// A row's destination, as its dialog was answered.
+    void setDestination(std::size_t row, const DestinationChoice& destination);
+    /// Every row's type name again, as the shell names it now (after a change of language).
+    void refreshTypeNames();
 
     const std::vector<ManualListRow>& rows() const { return rows_; }
     /// "Total %d files, %d selected", refreshed only by Check, Uncheck and Delete.
