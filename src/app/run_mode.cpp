@@ -10,11 +10,12 @@ RunModeDecision decideRunMode(const std::vector<std::string>& arguments) {
     int embedding = static_cast<int>(std::count(arguments.begin(), arguments.end(), "-Embedding"));
     int minimised = static_cast<int>(std::count(arguments.begin(), arguments.end(), "/min"));
     decision.effectiveCount = n - embedding - minimised;
-    decision.trayIcon = n == 0 || minimised > 0;
     if (embedding > 0) decision.mode = RunMode::AutomationStart;
     else if (n == 0) decision.mode = RunMode::Interactive;
     else if (decision.effectiveCount == 0) decision.mode = RunMode::TrayOnly;
     else decision.mode = RunMode::CommandLine;
+    // A conversion from the command line runs without a window and without an icon, "/min" or not.
+    decision.trayIcon = decision.mode == RunMode::Interactive || decision.mode == RunMode::TrayOnly;
     return decision;
 }
 

@@ -17,7 +17,7 @@ TEST(RunMode, DecidedFromTheArguments) {
         {{"/min"}, RunMode::TrayOnly, 0, true},
         {{"/min", "/min"}, RunMode::TrayOnly, 0, true},
         {{"deck.ppt"}, RunMode::CommandLine, 1, false},
-        {{"/min", "deck.ppt"}, RunMode::CommandLine, 1, true},
+        {{"/min", "deck.ppt"}, RunMode::CommandLine, 1, false},
         {{"/MIN"}, RunMode::CommandLine, 1, false},
         {{"-Embedding"}, RunMode::AutomationStart, 0, false},
         {{"-Embedding", "deck.ppt"}, RunMode::AutomationStart, 1, false},
