@@ -26,6 +26,8 @@ install(CODE [[
 install(FILES ${CMAKE_SOURCE_DIR}/resources/help.htm ${CMAKE_SOURCE_DIR}/resources/License.txt
               ${CMAKE_SOURCE_DIR}/resources/plugin.bas
         DESTINATION ${pictavo_share})
+# The screenshots help.htm shows, beside it as in the source tree.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/help DESTINATION ${pictavo_share} FILES_MATCHING PATTERN "*.png")
 # The catalogs built into the build tree, whichever exist by then.
 install(DIRECTORY ${PICTAVO_RUNTIME_DIR}/locale DESTINATION ${pictavo_share} OPTIONAL)
 

@@ -12,10 +12,14 @@
 #include "gui/tray_icon.h"
 #include "gui/window_memory.h"
 #include "jobs/manual_list_file.h"
+#include "gui/watcher_ini_follower.h"
 #include "shell/autostart.h"
 #include "watch/watcher_ini.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QLocale>
+#include <QMenu>
 #include <QMimeDatabase>
 #include <QTimer>
 #include <QTreeView>
@@ -28,7 +32,21 @@ namespace {
 
 std::string mimeTypeName(const std::string& path) {
     static const QMimeDatabase database;
-    return database.mimeTypeForFile(QString::fromStdString(path)).comment().toStdString();
+    // The comment comes in the default locale's language: for a moment, the window's.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QString::fromStdString(common::CurrentLanguage())));
+    std::string name = database.mimeTypeForFile(QString::fromStdString(path)).comment().toStdString();
+    QLocale::setDefault(before);
+    return name;
+}
+
+/// The code of the checked "Change GUI Language" item; empty when none is checked.
+std::string checkedLanguage(QMenu& menu) {
+    const QString prefix = QStringLiteral("Language_");
+    for (QAction* item : menu.actions())
+        if (item->isChecked() && item->objectName().startsWith(prefix))
+            return item->objectName().mid(prefix.size()).toStdString();
+    return {};
 }
 
 }  // namespace
@@ -87,6 +105,7 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
     if (!formatError_.empty()) parts.run.prompt.showMessage(common::Tr("Error"), formatError_, MessageIcon::Error);
     if (!watches_->ownsTheWatches())
         parts.run.prompt.showMessage(ProgramName, common::Tr(watch::WatchesTakenText), MessageIcon::Warning);
+    iniFollower_ = std::make_unique<WatcherIniFollower>(watches_->runtime, parts.mainThread);
     if (!parts.desktopSocket.empty())
         addServer_ = std::make_unique<AddFilesServer>(parts.desktopSocket,
                                                       [this](const std::vector<std::string>& paths) { addFiles(paths); });
@@ -126,6 +145,7 @@ void DesktopProgram::mirrorOptionItems() {
 
 void DesktopProgram::switchLanguage(const std::string& code) {
     if (window_) window_->switchLanguage(code);
+    manualList_.refreshTypeNames();
     qtTexts_.use(common::CurrentLanguage());
     tray_->retranslate();
 }
@@ -166,7 +186,11 @@ int DesktopProgram::shutDown() {
     addServer_.reset();
     manualKeeper_->save();
     windowMemory_->store();
+    iniFollower_.reset();
     watches_->runtime.Shutdown();
+    // What the menu shows is what is stored, also when it came from the desktop's language.
+    if (std::string checked = checkedLanguage(*window_->languageMenu()); !checked.empty())
+        core_.options.language = checked;
     exitCode_ = shell::finishRun(core_, settings_, parts_.run.converter);
     watches_->releaseLock();
     folderWatchLock_.release();

@@ -26,6 +26,7 @@ class ManualListKeeper;
 class TrayIcon;
 class TrayView;
 class WindowMemory;
+class WatcherIniFollower;
 
 /// How the window starts: shown (no argument), or behind the tray icon ("/min" alone).
 enum class DesktopStart { Interactive, TrayOnly };
@@ -99,6 +100,7 @@ private:
     jobs::BatchRunner batch_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<shell::RunWatches> watches_;
+    std::unique_ptr<WatcherIniFollower> iniFollower_;
     shell::Settings settings_;
     QtBaseTranslation qtTexts_;
     std::unique_ptr<MainWindow> window_;

@@ -40,6 +40,10 @@ void PathDialog::retranslate() {
     if (source_) source_->retranslate();
     section_->retranslate();
     section_->hideHelp();
+    // Before the first show, new texts do not reach the layouts' cached sizes by themselves: a
+    // size taken now would be the one of the texts the dialog was built with.
+    for (QWidget* part : findChildren<QWidget*>()) part->updateGeometry();
+    for (QLayout* part : findChildren<QLayout*>()) part->invalidate();
 }
 
 void PathDialog::mouseMoveEvent(QMouseEvent* event) {
@@ -61,6 +65,8 @@ bool DestinationDialog::ask() {
 }
 
 jobs::DestinationChoice DestinationDialog::choice() const { return section_->choice(); }
+
+void DestinationDialog::setChoice(const jobs::DestinationChoice& choice) { section_->setChoice(choice); }
 
 std::string DestinationDialog::rule() const { return jobs::BuildDestinationRule(section_->choice()); }
 

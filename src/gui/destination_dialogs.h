@@ -55,6 +55,7 @@ public:
     /// Shows the dialog modally; true on OK.
     bool ask();
     jobs::DestinationChoice choice() const;
+    void setChoice(const jobs::DestinationChoice& choice);
     std::string rule() const;
 
     void accept() override;

@@ -1,6 +1,7 @@
 #include "gui/help_commands.h"
 
 #include "common/translate.h"
+#include "common/url_encode.h"
 #include "common/version.h"
 #include "shell/desktop_open.h"
 
@@ -15,6 +16,8 @@ std::string aboutText(const std::string& homePage) {
 }
 
 void HelpCommands::commandLineHelp() { opener_.open(shell::helpFaqAddress(folder_)); }
+
+void HelpCommands::helpAt(const std::string& anchor) { opener_.open(fileUrl(folder_ + "help.htm") + "#" + anchor); }
 
 void HelpCommands::about() { prompt_.showMessage(common::Tr("About"), aboutText(homePage_), MessageIcon::Information); }
 

@@ -11,6 +11,10 @@ namespace pictavo::gui {
 std::string homePageAddress();
 std::string supportAddress();
 
+/// The help's sections that the pages' Help buttons open (ids in help.htm).
+inline constexpr const char* ManualPageHelpAnchor = "ManualConversion";
+inline constexpr const char* WatchPageHelpAnchor = "FolderWatcher";
+
 /// The one line naming the maker, an empty line and the home page.
 std::string aboutText(const std::string& homePage);
 
@@ -23,6 +27,8 @@ public:
         : opener_(opener), prompt_(prompt), folder_(std::move(resourceFolder)), homePage_(std::move(homePage)) {}
 
     void help() { opener_.open(folder_ + "help.htm"); }
+    /// The help page at one of its sections, also when the folder holds blanks or "#".
+    void helpAt(const std::string& anchor);
     /// The help page at its "Faq" anchor, also when the folder holds blanks or "#".
     void commandLineHelp();
     void licenseAgreement() { opener_.open(folder_ + "License.txt"); }

@@ -164,21 +164,28 @@ QWidget* MainWindow::buildLogGroup(QPlainTextEdit*& memo, const char* memoName) 
     auto* bar = new QToolBar;
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setIconSize(QSize(16, 16));
+    const char* clearText = N_("C&lear Logs");
+    const char* reportText = N_("&Report Conversion Errors");
     QAction* clear = withTr(bar->addAction(style()->standardIcon(QStyle::SP_DialogResetButton), QString()), "text",
-                            N_("Clear Logs"));
+                            clearText);
     clear->setObjectName(QString("ClearLogs_") + memoName);
     connect(clear, &QAction::triggered, this, &MainWindow::clearLogs);
     QAction* report = withTr(bar->addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning), QString()), "text",
-                             N_("Report Conversion Errors"));
+                             reportText);
     report->setObjectName(QString("ReportErrors_") + memoName);
     setTr(report, "toolTip", ReportErrorsHint);
     setTr(report, "statusTip", ReportErrorsHint);
     connect(report, &QAction::triggered, this, &MainWindow::reportErrors);
+    // Reached with Tab and by their access keys, which a tool bar's buttons are not by themselves.
+    setTr(clear, "iconText", clearText);
+    setTr(report, "iconText", reportText);
+    for (QAction* item : {clear, report}) bar->widgetForAction(item)->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(bar);
     memo = new QPlainTextEdit;
     memo->setObjectName(memoName);
     memo->setReadOnly(true);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Wrapped, so that the time at the start of a long line never scrolls out of sight.
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     layout->addWidget(memo);
     return group;
 }
@@ -225,8 +232,7 @@ QWidget* MainWindow::buildManualPage() {
     manualView_->header()->setSortIndicatorShown(false);
     connect(manualView_->header(), &QHeaderView::sectionClicked, this, &MainWindow::sortManual);
     connect(view, &ManualListView::pathsDropped, this, &MainWindow::dropPaths);
-    // As in the original program, a double click on the manual list edits the focused watch row.
-    connect(manualView_, &QTreeView::doubleClicked, this, [this] { editWatch(); });
+    connect(manualView_, &QTreeView::doubleClicked, this, &MainWindow::editManualRow);
 
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->setObjectName("SplitterManual");
@@ -265,7 +271,6 @@ QWidget* MainWindow::buildWatchPage() {
     splitter->addWidget(buildLogGroup(watchMemo_, "MemoWatchLog"));
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
-    watchMemo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     layout->addWidget(splitter, 1);
     layout->addWidget(statusBarWith(watchStatus_, 200, "StatusBarWatch"));
     return page;
@@ -437,13 +442,21 @@ void MainWindow::checkRows(bool checked) {
 }
 
 void MainWindow::deleteRows() {
-    BusyCursor busy;
     if (watchPageShown()) {
-        parts_.watches.DeleteWatches(selectedRows(watchView_));
+        const jobs::RowSet rows = selectedRows(watchView_);
+        // A watch lives only in watcher.ini: once deleted it is gone.
+        if (rows.empty() || !parts_.env.prompt.askYesNo(
+                                ProgramName,
+                                common::fillText(common::Tr("Delete the %d selected watches?"), {std::to_string(rows.size())}),
+                                false))
+            return;
+        BusyCursor busy;
+        parts_.watches.DeleteWatches(rows);
         return;
     }
     // The rows a running batch converts stay until it ends.
     if (parts_.batch.running()) return;
+    BusyCursor busy;
     parts_.manualList.Delete(selectedRows(manualView_));
     showStatus();
 }
@@ -466,6 +479,20 @@ void MainWindow::sortManual(int column) {
     if (parts_.batch.running()) return;
     SelectionAcrossSort selection(manualView_);
     selection.restore(parts_.manualList.Sort(column));
+}
+
+void MainWindow::editManualRow(const QModelIndex& index) {
+    if (parts_.batch.running() || !index.isValid()) return;
+    const auto row = static_cast<std::size_t>(index.row());
+    if (row >= parts_.manualList.rows().size()) return;
+    // The dialog keeps what Add Files last chose unless this row's destination is changed.
+    const jobs::DestinationChoice before = destinationDialog_->choice();
+    destinationDialog_->setChoice(parts_.manualList.rows()[row].destination);
+    if (!destinationDialog_->ask()) {
+        destinationDialog_->setChoice(before);
+        return;
+    }
+    parts_.manualList.setDestination(row, destinationDialog_->choice());
 }
 
 // --- Watch commands ---

@@ -106,6 +106,8 @@ public:
     void selectAll();
     void invertSelection();
     void sortManual(int column);
+    /// A double click on a manual row: its destination dialog, filled with the row's destination.
+    void editManualRow(const QModelIndex& index);
     void addWatch();
     void editWatch();
     void startWatch();

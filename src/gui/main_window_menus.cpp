@@ -171,6 +171,12 @@ void MainWindow::buildMenus() {
                                       {"Delete1", N_("Delete"), N_("The file watch selected will be deleted from list")},
                                       {"Contents1", N_("Help"), HelpHint},
                                       {"Exit1", N_("Exit"), ExitHint}});
+    // Each page's Help button opens the help at that page's section; F1 and the menu the whole help.
+    for (auto [bar, anchor] : {std::pair{manualBar, ManualPageHelpAnchor}, std::pair{watchBar, WatchPageHelpAnchor}}) {
+        QAction* button = bar->findChild<QAction*>("ToolButtonContents1");
+        disconnect(button, &QAction::triggered, action("Contents1"), &QAction::trigger);
+        connect(button, &QAction::triggered, this, [this, anchor] { help_->helpAt(anchor); });
+    }
     qobject_cast<QBoxLayout*>(pages_->widget(0)->layout())->insertWidget(0, manualBar);
     qobject_cast<QBoxLayout*>(pages_->widget(1)->layout())->insertWidget(0, watchBar);
 }

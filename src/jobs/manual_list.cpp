@@ -113,6 +113,19 @@ void ManualList::Delete(const RowSet& rows) {
     notify(rows_.size());
 }
 
+void ManualList::setDestination(size_t row, const DestinationChoice& destination) {
+    rows_.at(row).destination = destination;
+    notify(row);
+}
+
+void ManualList::refreshTypeNames() {
+    if (!services_.typeName) return;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        rows_[i].typeName = services_.typeName(rows_[i].path).substr(0, 80);
+        notify(i);
+    }
+}
+
 std::vector<size_t> ManualList::Sort(int column) {
     const bool descending = descending_;
     // Each row's column text once, not once per comparison.

@@ -104,6 +104,10 @@ public:
     std::vector<std::size_t> Sort(int column);
     /// Appends rows as a saved list held them, texts as they were; nothing is looked up again.
     void restoreRows(std::vector<ManualListRow> rows);
+    /// A row's destination, as its dialog was answered.
+    void setDestination(std::size_t row, const DestinationChoice& destination);
+    /// Every row's type name again, as the shell names it now (after a change of language).
+    void refreshTypeNames();
 
     const std::vector<ManualListRow>& rows() const { return rows_; }
     /// "Total %d files, %d selected": the rows and the checked rows as they are now.

@@ -20,6 +20,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 
 namespace pictavo::watch {
 
@@ -75,11 +76,7 @@ bool IsOfficeLockFile(const std::string& path) {
 WatchRuntime::WatchRuntime(jobs::JobEnvironment& env, WatchList& list, jobs::FileFinder& finder,
                            MainThreadHandoff& mainThread, std::string iniPath, WatchTray* tray)
     : env_(env), list_(list), finder_(finder), mainThread_(mainThread), store_(std::move(iniPath)), tray_(tray) {
-    store_.keptNewerFile = [this] {
-        env_.log.LogError(common::fillText(common::Tr("Error, %s was changed on disk since this run read it; it is kept "
-                                                      "as it is, and the watch list changes of this run are not saved"),
-                                           {store_.path()}));
-    };
+    store_.keptNewerFile = [this] { keepBothVersions(); };
 }
 
 WatchRuntime::~WatchRuntime() {
@@ -350,9 +347,19 @@ std::size_t WatchRuntime::AddWatch(const WatchDialogValues& values) {
     return index;
 }
 
-bool WatchRuntime::BeginEditWatch(std::size_t row) { return watch::BeginEditWatch(list_, row, env_.prompt); }
+bool WatchRuntime::BeginEditWatch(std::size_t row) {
+    if (!watch::BeginEditWatch(list_, row, env_.prompt)) return false;
+    editing_ = list_[row].id;
+    return true;
+}
 
 void WatchRuntime::EndEditWatch(std::size_t row, const WatchDialogValues& values) {
+    // watcher.ini read again while the dialog was open may have moved the row or taken it away.
+    if (editing_ != 0) {
+        auto now = list_.indexOf(std::exchange(editing_, 0));
+        if (!now) return;
+        row = *now;
+    }
     if (row < list_.size()) watch::EndEditWatch(list_, row, values, store_);
 }
 
@@ -365,6 +372,31 @@ void WatchRuntime::DeleteWatches(const jobs::RowSet& rows) { watch::DeleteWatche
 void WatchRuntime::LoadWatchList() { store_.load(list_); }
 
 void WatchRuntime::SaveWatchList() { store_.save(list_); }
+
+void WatchRuntime::FollowDiskChange() {
+    if (shuttingDown_ || !store_.changedOnDisk()) return;
+    if (store_.holds(list_))
+        ReloadWatchList();
+    else
+        keepBothVersions();
+}
+
+void WatchRuntime::keepBothVersions() {
+    const std::string aside = store_.saveAside(list_, env_.clock.now());
+    const std::string text =
+        aside.empty()
+            ? common::fillText(common::Tr("%s was changed on disk while the watch list was changed here too; the file "
+                                          "is kept, and the list as it was here could not be saved beside it"),
+                               {store_.path()})
+            : common::fillText(common::Tr("%s was changed on disk while the watch list was changed here too; the file "
+                                          "is kept, and the list as it was here is saved as %s"),
+                               {store_.path(), aside});
+    env_.log.LogLine(env_.log.timeStamped(text, 8));
+    // At the end of the run the log says it; the list is not read again only to be stopped.
+    if (shuttingDown_) return;
+    env_.prompt.showMessage(ProgramName, text, MessageIcon::Warning);
+    ReloadWatchList();
+}
 
 void WatchRuntime::ReloadWatchList() {
     auto stored = store_.reread();
@@ -421,6 +453,7 @@ void WatchRuntime::dropNodesOfGoneRows() {
 void WatchRuntime::Shutdown() {
     // Files already converting finish and are logged.
     if (env_.pool) env_.pool->drain();
+    shuttingDown_ = true;
     SaveWatchList();
     StopAllWatches();
     if (!queue_.empty())

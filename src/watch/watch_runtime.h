@@ -94,8 +94,11 @@ public:
     /// their own ("Auto Start Watch When Run").
     void ReloadWatchList();
     /// Writes the list unless watcher.ini already holds it; a file changed on disk since this run
-    /// read it is kept, and that is logged.
+    /// read it is kept (keepBothVersions).
     void SaveWatchList();
+    /// watcher.ini changed on disk: read again (ReloadWatchList) when this run holds no unsaved
+    /// change, else keepBothVersions. Nothing when the file is what this run last read or wrote.
+    void FollowDiskChange();
 
     /// Shutdown: the list saved (when this run changed it), every watch stopped, the queue
     /// discarded and what it held counted in the log.
@@ -126,6 +129,9 @@ private:
     /// rule, -1 when there is none; nothing when the row could not convert it.
     std::optional<std::int64_t> newestPictureOf(const std::string& file, const WatchRow& row);
     void dropNodesOfGoneRows();
+    /// The file and the list both changed: the user's file stays and is read again, the list goes
+    /// beside it (watcher.ini.pictavo-<time>); logged and shown, not counted as an error.
+    void keepBothVersions();
 
     jobs::JobEnvironment& env_;
     WatchList& list_;
@@ -133,6 +139,9 @@ private:
     MainThreadHandoff& mainThread_;
     WatchListStore store_;
     WatchTray* tray_;
+    bool shuttingDown_ = false;
+    /// The row (by id) whose Edit Watch dialog is open: a re-read file may move it.
+    std::uint64_t editing_ = 0;
     std::deque<TWatchResultNode> queue_;
     /// The nodes waiting in the queue, as watch and path.
     std::unordered_set<std::string> queued_;

@@ -6,6 +6,8 @@
 #include "common/strict_int.h"
 #include "common/text_file.h"
 
+#include <cstdio>
+#include <ctime>
 #include <exception>
 #include <iterator>
 #include <span>
@@ -107,12 +109,33 @@ std::optional<WatchList> WatchListStore::reread() {
     return list;
 }
 
-WatchListStore::Saved WatchListStore::save(const WatchList& list) {
-    const std::vector<std::string> lines = WatchListLines(list);
+bool WatchListStore::changedOnDisk() const { return current() != known_; }
+
+bool WatchListStore::holds(const WatchList& list) const {
+    if (!known_) return false;
     // What the run read or wrote last, in whatever spelling (LF line ends, a byte-order mark).
     WatchList known;
-    if (known_) LoadWatchListLines(splitLines(stripByteOrderMark(*known_)), known);
-    if (known_ && WatchListLines(known) == lines) return Saved::Unchanged;
+    LoadWatchListLines(splitLines(stripByteOrderMark(*known_)), known);
+    return WatchListLines(known) == WatchListLines(list);
+}
+
+std::string WatchListStore::saveAside(const WatchList& list, TimePoint when) const {
+    const std::tm t = localTime(when);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                  t.tm_min, t.tm_sec);
+    const std::string aside = path_ + ".pictavo-" + stamp;
+    try {
+        writeFileAtomically(aside, joinCrLf(WatchListLines(list)));
+    } catch (const std::exception&) {
+        return {};
+    }
+    return aside;
+}
+
+WatchListStore::Saved WatchListStore::save(const WatchList& list) {
+    const std::vector<std::string> lines = WatchListLines(list);
+    if (holds(list)) return Saved::Unchanged;
     if (current() != known_) {
         if (keptNewerFile) keptNewerFile();
         return Saved::KeptNewerFile;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/clock.h"
 #include "common/translate.h"
 #include "watch/watch_list.h"
 
@@ -54,6 +55,13 @@ public:
     /// The rows the file holds now, remembering what was read; nullopt when it cannot be read.
     std::optional<WatchList> reread();
     Saved save(const WatchList& list);
+    /// The file differs from what this run last read or wrote (an edit by hand, another program).
+    bool changedOnDisk() const;
+    /// True when list is what this run last read or wrote: nothing of it is unsaved.
+    bool holds(const WatchList& list) const;
+    /// Writes the list beside the file as "watcher.ini.pictavo-<yyyymmdd-hhnnss>", leaving the file
+    /// alone; the path written, or empty when the write failed.
+    std::string saveAside(const WatchList& list, TimePoint when) const;
 
     /// Told when a save kept a file changed on disk.
     std::function<void()> keptNewerFile;

@@ -342,5 +342,16 @@ TEST_F(ExecutableTest, TheDesktopWindowStillWaitingForItsTurnEndsOnSigterm) {
     EXPECT_FALSE(fs::exists(home.path() + "state/set.ini")) << "it started although it never had its turn";
 }
 
+TEST_F(ExecutableTest, ACommandLineRunWithMinConvertsWithoutTouchingTheDisplay) {
+    // A display nobody serves: a tray icon or a window would need it and end the run.
+    environment.push_back({"DISPLAY", ":65000"});
+    environment.push_back({"QT_QPA_PLATFORM", "xcb"});
+    work.file("talks/deck.ppt", "slides=1\nsize=8x6\n");
+    Outcome outcome = run({"/min", "talks/deck.ppt"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(fs::exists(work.path() + "talks/deck/Slide1.jpg"));
+    EXPECT_EQ(outcome.err.find("display"), std::string::npos) << outcome.err;
+}
+
 }  // namespace
 }  // namespace pictavo::app

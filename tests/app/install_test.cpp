@@ -81,6 +81,12 @@ TEST_F(InstallTest, EveryFileIsInItsPlace) {
         for (const auto& entry : fs::recursive_directory_iterator(locale))
             if (entry.is_regular_file())
                 expected.push_back("share/pictavo/locale/" + fs::relative(entry.path(), locale).string());
+    // The pictures the help page shows.
+    const std::string help = readFile(std::string(PICTAVO_SOURCE_DIR) + "/resources/help.htm");
+    for (std::size_t at = help.find("<img src=\""); at != std::string::npos; at = help.find("<img src=\"", at + 1)) {
+        const std::size_t from = at + 10;
+        expected.push_back("share/pictavo/" + help.substr(from, help.find('"', from) - from));
+    }
     for (const auto& file : expected) EXPECT_TRUE(fs::is_regular_file(installed(file))) << file;
     EXPECT_EQ(fs::status(installed("bin/pictavo")).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
     // No absolute search path into the office or its SDK; the one relative to the program leads there.

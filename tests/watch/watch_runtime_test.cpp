@@ -3,6 +3,7 @@
 
 #include "common/event_loop.h"
 #include "common/file_in_use.h"
+#include "common/paths.h"
 #include "common/unique_fd.h"
 #include "support/fake_watch_tray.h"
 #include "jobs/pooled_job.h"
@@ -338,15 +339,20 @@ TEST_F(WatchRuntimeTest, HandEditOfWatcherIniSurvivesTheRunAndAReloadTakesItUp) 
     EXPECT_EQ(test::readFile(ini), edited);
     EXPECT_TRUE(log.ErrorList().empty());
 
-    // A change of this run is not written over the newer file either; that is logged.
+    // A change of this run is not written over the newer file either: it goes beside it, which
+    // is not an error.
     list.replaceRows({});
     runtime.LoadWatchList();
     test::writeFile(ini, "record count2=1\r\n" + row2);
     list.setChecked(0, false);
     runtime.Shutdown();
     EXPECT_EQ(test::readFile(ini), "record count2=1\r\n" + row2);
-    ASSERT_EQ(log.ErrorList().size(), 1u);
-    EXPECT_THAT(log.ErrorList()[0], ::testing::HasSubstr(ini));
+    EXPECT_TRUE(log.ErrorList().empty());
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(paths::folderOf(ini)))
+        if (entry.path().filename().string().starts_with("watcher.ini.pictavo-")) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_THAT(test::readFile(aside[0]), ::testing::StartsWith("record count2=2\r\n0\r\n" + in.path()));
 
     // Reload: the unchanged watch keeps its monitor, the new one starts, the gone one stops.
     list.replaceRows({});
