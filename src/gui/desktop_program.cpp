@@ -8,11 +8,13 @@
 #include "gui/add_files_link.h"
 #include "gui/log_memos.h"
 #include "gui/main_window.h"
+#include "gui/office_warm_up.h"
 #include "gui/tray_icon.h"
 #include "shell/autostart.h"
 #include "watch/watcher_ini.h"
 
 #include <QAbstractEventDispatcher>
+#include <QTreeView>
 #include <QMimeDatabase>
 #include <QTimer>
 
@@ -42,7 +44,10 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
                    }}),
       batch_(core_.env, manualList_, parts.run.finder),
       settings_(core_.openSettings({.switchLanguage = [this](const std::string& code) { switchLanguage(code); },
-                                    .startAllWatches = [this] { watches_->runtime.StartWatch(); }})) {
+                                    .startAllWatches = [this] {
+                                        watches_->runtime.StartWatch();
+                                        warmUpForWatches();
+                                    }})) {
     tray_ = std::make_unique<TrayIcon>(parts.trayView, TrayIcon::Commands{
         [this] { window_->restoreFromTray(); }, [this] { window_->showMinimized(); }, [this] { window_->addWatch(); },
         [this] { window_->close(); }});
@@ -66,6 +71,13 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
     mirrorOptionItems();
     core_.log.setView(&window_->logMemos());
     installIdleHook();
+    // The office starts once there is something to convert: the first row, or a started watch.
+    warmUp_ = std::make_unique<OfficeWarmUp>(core_.env, batch_, parts.mainThread);
+    QObject::connect(window_->manualView()->model(), &QAbstractItemModel::rowsInserted, &idleReceiver_,
+                     [this] { warmUp_->request(); });
+    QAbstractItemModel* watchRows = window_->watchView()->model();
+    QObject::connect(watchRows, &QAbstractItemModel::rowsInserted, &idleReceiver_, [this] { warmUpForWatches(); });
+    QObject::connect(watchRows, &QAbstractItemModel::dataChanged, &idleReceiver_, [this] { warmUpForWatches(); });
 
     formatError_ = core_.buildFormatTable();
     batch_.formatTableFailed = !formatError_.empty();
@@ -86,6 +98,13 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
 DesktopProgram::~DesktopProgram() {
     shutDown();
     core_.log.setView(nullptr);
+}
+
+void DesktopProgram::warmUpForWatches() {
+    if (!warmUp_ || warmUp_->requested()) return;
+    const watch::WatchList& list = watches_->list;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].running()) return warmUp_->request();
 }
 
 void DesktopProgram::installIdleHook() {
@@ -155,6 +174,7 @@ int DesktopProgram::shutDown() {
     if (shutDown_) return exitCode_;
     shutDown_ = true;
     addServer_.reset();
+    warmUp_.reset();
     watches_->runtime.Shutdown();
     exitCode_ = shell::finishRun(core_, settings_, parts_.run.converter);
     watches_->releaseLock();
