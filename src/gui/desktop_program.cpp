@@ -73,10 +73,15 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
     installIdleHook();
     // The office starts once there is something to convert: the first row, or a started watch.
     warmUp_ = std::make_unique<OfficeWarmUp>(core_.env, batch_, parts.mainThread);
-    QObject::connect(window_->manualView()->model(), &QAbstractItemModel::rowsInserted, &idleReceiver_,
-                     [this] { warmUp_->request(); });
+    // The list models say "rows changed" as a reset or as changed data.
+    QAbstractItemModel* manualRows = window_->manualView()->model();
+    auto warmUpForRows = [this, manualRows] {
+        if (manualRows->rowCount() > 0) warmUp_->request();
+    };
+    QObject::connect(manualRows, &QAbstractItemModel::modelReset, &idleReceiver_, warmUpForRows);
+    QObject::connect(manualRows, &QAbstractItemModel::rowsInserted, &idleReceiver_, warmUpForRows);
     QAbstractItemModel* watchRows = window_->watchView()->model();
-    QObject::connect(watchRows, &QAbstractItemModel::rowsInserted, &idleReceiver_, [this] { warmUpForWatches(); });
+    QObject::connect(watchRows, &QAbstractItemModel::modelReset, &idleReceiver_, [this] { warmUpForWatches(); });
     QObject::connect(watchRows, &QAbstractItemModel::dataChanged, &idleReceiver_, [this] { warmUpForWatches(); });
 
     formatError_ = core_.buildFormatTable();
