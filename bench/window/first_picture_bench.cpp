@@ -17,7 +17,7 @@
 #include <string>
 
 using namespace pictavo;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 int main(int argc, char** argv) {
     if (argc != 3 || (std::string(argv[1]) != "cold" && std::string(argv[1]) != "warm")) {
@@ -43,26 +43,26 @@ int main(int argc, char** argv) {
     const std::string first = f.home.path() + "talks/" + deck.stem().string() + "/Slide1.jpg";
 
     // The first row starts the office in the background.
-    const auto added = Clock::now();
+    const auto added = Steady::now();
     f.program->manualList().AddManualRow(true, copy, {}, {});
     const auto& status = f.program->core().env.status;
     if (warm && !test::processEventsUntil([&] { return status.manualPanel.empty(); }, 120000)) {
         std::fprintf(stderr, "the office did not start\n");
         return 1;
     }
-    const double startSeconds = std::chrono::duration<double>(Clock::now() - added).count();
+    const double startSeconds = std::chrono::duration<double>(Steady::now() - added).count();
 
-    Clock::time_point convertAt{}, firstAt{};
+    Steady::time_point convertAt{}, firstAt{};
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (firstAt == Clock::time_point{} && std::filesystem::exists(first)) firstAt = Clock::now();
+        if (firstAt == Steady::time_point{} && std::filesystem::exists(first)) firstAt = Steady::now();
     });
     poll.start(2);
-    convertAt = Clock::now();
+    convertAt = Steady::now();
     f.window().convert();
-    const auto ended = Clock::now();
-    if (firstAt == Clock::time_point{} && std::filesystem::exists(first)) firstAt = ended;
-    if (firstAt == Clock::time_point{}) {
+    const auto ended = Steady::now();
+    if (firstAt == Steady::time_point{} && std::filesystem::exists(first)) firstAt = ended;
+    if (firstAt == Steady::time_point{}) {
         std::fprintf(stderr, "no picture: %s\n", f.prompt.boxes.empty() ? "" : f.prompt.boxes.back().text.c_str());
         return 1;
     }
