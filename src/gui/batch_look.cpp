@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QStyle>
+#include <QToolBar>
 #include <QWidget>
 
 namespace pictavo::gui {
@@ -53,6 +54,14 @@ void BatchLook::end() {
     }
     disabled_.clear();
     showConvert(false);
+    if (QAction* convert = window_.action("Convert1")) convert->setEnabled(true);
+    for (QAction* button : window_.findChildren<QAction*>("ToolButtonConvert1")) button->setEnabled(true);
+}
+
+void BatchLook::showStopPending(bool pending) {
+    if (ended_) return;
+    if (QAction* convert = window_.action("Convert1")) convert->setEnabled(!pending);
+    for (QAction* button : window_.findChildren<QAction*>("ToolButtonConvert1")) button->setEnabled(!pending);
 }
 
 void BatchLook::disable(QObject* item) {
@@ -76,6 +85,9 @@ void BatchLook::showConvert(bool running) {
     convert->setShortcuts(running ? QList<QKeySequence>{QKeySequence(Qt::Key_F4), QKeySequence(Qt::Key_Escape)}
                                   : QList<QKeySequence>{QKeySequence(Qt::Key_F4)});
     for (QAction* button : window_.findChildren<QAction*>("ToolButtonConvert1")) {
+        // "Stop" keeps the width of "Convert", so the buttons beside it stay where they are.
+        if (auto* bar = qobject_cast<QToolBar*>(button->parent()))
+            if (QWidget* shown = bar->widgetForAction(button)) shown->setMinimumWidth(running ? shown->width() : 0);
         setTr(button, "text", running ? N_("Stop") : N_("Convert"));
         setTr(button, "toolTip", running ? StopHint : ConvertHint);
         setTr(button, "statusTip", running ? StopHint : ConvertHint);

@@ -23,6 +23,8 @@ public:
 
     /// Back to the idle look; once.
     void end();
+    /// Stop greyed while a stop request waits for its question (before the next file).
+    void showStopPending(bool pending);
 
 private:
     void showConvert(bool running);

@@ -354,6 +354,8 @@ void MainWindow::showStatus() {
     const int maximum = std::max(status.progressMax, 1);
     progress_->setRange(0, maximum);
     progress_->setValue(std::clamp(status.progress, 0, maximum));
+    // A stop answered No is taken back before the next file's status.
+    if (batchLook_) batchLook_->showStopPending(parts_.batch.stopRequested);
     manualStatus_[0]->setText(QString::fromStdString(parts_.manualList.statusText()));
     manualStatus_[1]->setText(QString::fromStdString(status.manualPanel));
     watchStatus_[1]->setText(QString::fromStdString(status.watchPanel));
@@ -414,17 +416,21 @@ void MainWindow::convert() {
     // While a batch runs the command is "Stop": asked before the next file.
     if (parts_.batch.running()) {
         parts_.batch.stopRequested = true;
+        if (batchLook_) batchLook_->showStopPending(true);
         return;
     }
     {
         // The arrow stays beside the hourglass: the menus, Stop and Help still take clicks.
         BusyCursor busy(Qt::BusyCursor);
         BatchLook look(*this);
+        batchLook_ = &look;
         std::optional<StopWatcher::Installed> watching(std::in_place, *stopWatcher_);
         jobs::RunConvertCommand(parts_.batch, parts_.env, [&] {
             watching.reset();
+            batchLook_ = nullptr;
             look.end();
         });
+        batchLook_ = nullptr;
     }
     showStatus();
 }

@@ -89,6 +89,8 @@ TEST_F(BatchWindowTest, StopDuringAThreeFileListEndsAfterTheFileUnderWayAndEvery
                         window().action("Contents1")->isEnabled(), window().action("Viewresultlog1")->isEnabled()});
         if (engine.calls.empty()) {
             clickThroughWindow(convertButton());
+            // Greyed once taken, until the question comes.
+            EXPECT_FALSE(window().action("Convert1")->isEnabled());
             clickInNextBoxes({QMessageBox::Yes, QMessageBox::Ok});
         }
     };
@@ -121,6 +123,7 @@ TEST_F(BatchWindowTest, StopDuringAThreeFileListEndsAfterTheFileUnderWayAndEvery
     window().convert();
     EXPECT_THAT(engine.calls, SizeIs(3));
     EXPECT_THAT(shown, ElementsAre("Do you want to stop this conversion?", "OK, Convert Complete!"));
+    EXPECT_TRUE(window().action("Convert1")->isEnabled());
     EXPECT_THAT(notTaken, SizeIs(0));
 }
 
