@@ -9,6 +9,7 @@
 #include "gui/log_memos.h"
 #include "gui/main_window.h"
 #include "gui/manual_list_keeper.h"
+#include "gui/office_warm_up.h"
 #include "gui/tray_icon.h"
 #include "gui/window_memory.h"
 #include "jobs/manual_list_file.h"
@@ -64,7 +65,10 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
                    }}),
       batch_(core_.env, manualList_, parts.run.finder),
       settings_(core_.openSettings({.switchLanguage = [this](const std::string& code) { switchLanguage(code); },
-                                    .startAllWatches = [this] { watches_->runtime.StartWatch(); }})) {
+                                    .startAllWatches = [this] {
+                                        watches_->runtime.StartWatch();
+                                        warmUpForWatches();
+                                    }})) {
     tray_ = std::make_unique<TrayIcon>(parts.trayView, TrayIcon::Commands{
         [this] { window_->restoreFromTray(); }, [this] { window_->showMinimized(); }, [this] { window_->addWatch(); },
         [this] { window_->close(); }});
@@ -93,6 +97,18 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
                                          [this](const std::string& message) { core_.log.LogLine(core_.log.timeStamped(message, 3)); });
     manualKeeper_->load();
     installIdleHook();
+    // The office starts once there is something to convert: the first row, or a started watch.
+    warmUp_ = std::make_unique<OfficeWarmUp>(core_.env, batch_, parts.mainThread);
+    // The list models say "rows changed" as a reset or as changed data.
+    QAbstractItemModel* manualRows = window_->manualView()->model();
+    auto warmUpForRows = [this, manualRows] {
+        if (manualRows->rowCount() > 0) warmUp_->request();
+    };
+    QObject::connect(manualRows, &QAbstractItemModel::modelReset, &idleReceiver_, warmUpForRows);
+    QObject::connect(manualRows, &QAbstractItemModel::rowsInserted, &idleReceiver_, warmUpForRows);
+    QAbstractItemModel* watchRows = window_->watchView()->model();
+    QObject::connect(watchRows, &QAbstractItemModel::modelReset, &idleReceiver_, [this] { warmUpForWatches(); });
+    QObject::connect(watchRows, &QAbstractItemModel::dataChanged, &idleReceiver_, [this] { warmUpForWatches(); });
 
     formatError_ = core_.buildFormatTable();
     batch_.formatTableFailed = !formatError_.empty();
@@ -114,6 +130,13 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
 DesktopProgram::~DesktopProgram() {
     shutDown();
     core_.log.setView(nullptr);
+}
+
+void DesktopProgram::warmUpForWatches() {
+    if (!warmUp_ || warmUp_->requested()) return;
+    const watch::WatchList& list = watches_->list;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].running()) return warmUp_->request();
 }
 
 void DesktopProgram::installIdleHook() {
@@ -187,6 +210,7 @@ int DesktopProgram::shutDown() {
     manualKeeper_->save();
     windowMemory_->store();
     iniFollower_.reset();
+    warmUp_.reset();
     watches_->runtime.Shutdown();
     // What the menu shows is what is stored, also when it came from the desktop's language.
     if (std::string checked = checkedLanguage(*window_->languageMenu()); !checked.empty())

@@ -23,6 +23,7 @@ namespace pictavo::gui {
 class AddFilesServer;
 class MainWindow;
 class ManualListKeeper;
+class OfficeWarmUp;
 class TrayIcon;
 class TrayView;
 class WindowMemory;
@@ -88,6 +89,8 @@ public:
 
 private:
     void installIdleHook();
+    /// A running watch will convert: its office starts now.
+    void warmUpForWatches();
     void mirrorOptionItems();
     void addPendingFiles();
     /// Settings' language hook: the window and the tray menu in the new language.
@@ -111,6 +114,7 @@ private:
     bool idleScheduled_ = false;
     std::string formatError_;
     std::unique_ptr<AddFilesServer> addServer_;
+    std::unique_ptr<OfficeWarmUp> warmUp_;
     std::vector<std::string> pendingFiles_;
     bool adding_ = false;
     bool shutDown_ = false;

@@ -3,6 +3,7 @@
 #include "common/translate.h"
 #include "common/version.h"
 #include "discovery/find_file.h"
+#include "gui/batch_look.h"
 #include "gui/destination_dialogs.h"
 #include "gui/help_commands.h"
 #include "gui/image_options_panel.h"
@@ -43,6 +44,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <sys/stat.h>
 
 namespace pictavo::gui {
@@ -51,7 +53,7 @@ namespace {
 
 /// The busy cursor for the length of a list update or a batch.
 struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    explicit BusyCursor(Qt::CursorShape shape = Qt::WaitCursor) { QApplication::setOverrideCursor(shape); }
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
@@ -105,7 +107,7 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
       help_(std::make_unique<HelpCommands>(parts.opener, parts.env.prompt, parts.resourceFolder, homePageAddress())),
       errorReporter_(std::make_unique<shell::ErrorReporter>(parts.env.converter, parts.env.log, parts.opener,
                                                             parts.env.prompt, supportAddress())),
-      stopWatcher_(std::make_unique<StopWatcher>(parts.batch)) {
+      stopWatcher_(std::make_unique<StopWatcher>(parts.batch, *this)) {
     setObjectName("FormMain");
     setWindowTitle(QString(ProgramName) + VersionText);
     resize(927, 629);
@@ -362,8 +364,12 @@ void MainWindow::selectRow(QTreeView* view, std::size_t row) {
 
 void MainWindow::showStatus() {
     const auto& status = parts_.env.status;
-    progress_->setRange(0, std::max(status.progressMax, 0));
-    progress_->setValue(std::clamp(status.progress, 0, std::max(status.progressMax, 0)));
+    // Never 0..0: Qt shows that as endless busy stripes.
+    const int maximum = std::max(status.progressMax, 1);
+    progress_->setRange(0, maximum);
+    progress_->setValue(std::clamp(status.progress, 0, maximum));
+    // A stop answered No is taken back before the next file's status.
+    if (batchLook_) batchLook_->showStopPending(parts_.batch.stopRequested);
     manualStatus_[0]->setText(QString::fromStdString(parts_.manualList.statusText()));
     manualStatus_[1]->setText(QString::fromStdString(status.manualPanel));
     watchStatus_[1]->setText(QString::fromStdString(status.watchPanel));
@@ -421,11 +427,24 @@ void MainWindow::dropPaths(const std::vector<std::string>& paths) {
 }
 
 void MainWindow::convert() {
-    if (parts_.batch.running()) return;
+    // While a batch runs the command is "Stop": asked before the next file.
+    if (parts_.batch.running()) {
+        parts_.batch.stopRequested = true;
+        if (batchLook_) batchLook_->showStopPending(true);
+        return;
+    }
     {
-        BusyCursor busy;
-        StopWatcher::Installed watching(*stopWatcher_);
-        jobs::RunConvertCommand(parts_.batch, parts_.env);
+        // The arrow stays beside the hourglass: the menus, Stop and Help still take clicks.
+        BusyCursor busy(Qt::BusyCursor);
+        BatchLook look(*this);
+        batchLook_ = &look;
+        std::optional<StopWatcher::Installed> watching(std::in_place, *stopWatcher_);
+        jobs::RunConvertCommand(parts_.batch, parts_.env, [&] {
+            watching.reset();
+            batchLook_ = nullptr;
+            look.end();
+        });
+        batchLook_ = nullptr;
     }
     showStatus();
 }

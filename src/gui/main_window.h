@@ -33,6 +33,7 @@ class Settings;
 
 namespace pictavo::gui {
 
+class BatchLook;
 class DestinationDialog;
 class HelpCommands;
 class ImageOptionsPanel;
@@ -166,6 +167,8 @@ private:
     std::unique_ptr<shell::ErrorReporter> errorReporter_;
     std::unique_ptr<LogMemos> memos_;
     std::unique_ptr<StopWatcher> stopWatcher_;
+    /// The look of the batch under way; null between batches.
+    BatchLook* batchLook_ = nullptr;
     ListTableModel* manualModel_ = nullptr;
     ListTableModel* watchModel_ = nullptr;
     QTabWidget* pages_ = nullptr;

@@ -4,13 +4,16 @@
 
 #include <QObject>
 
+class QWidget;
+
 namespace pictavo::gui {
 
-/// While a batch runs, a left mouse press anywhere in the program becomes a stop request and
-/// does nothing else. Presses in a box that asks a question (a modal dialog) pass as usual.
+/// While a batch runs, a left mouse press in the window's work area (the lists, the options, the
+/// logs) becomes a stop request and does nothing else. Presses on the menu bar, the tool bars, the
+/// page tabs and in any other window (boxes, menus) act as usual.
 class StopWatcher : public QObject {
 public:
-    explicit StopWatcher(jobs::BatchRunner& batch) : batch_(batch) {}
+    StopWatcher(jobs::BatchRunner& batch, const QWidget& window) : batch_(batch), window_(window) {}
 
     /// Watches for as long as it lives.
     class Installed {
@@ -28,7 +31,10 @@ protected:
     bool eventFilter(QObject* target, QEvent* event) override;
 
 private:
+    bool passes(const QWidget& widget) const;
+
     jobs::BatchRunner& batch_;
+    const QWidget& window_;
 };
 
 }  // namespace pictavo::gui

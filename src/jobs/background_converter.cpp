@@ -85,6 +85,16 @@ bool BackgroundConverter::EnsureHost(std::string& errorText) {
     return ok;
 }
 
+void BackgroundConverter::StartHost(std::function<void()> started) {
+    auto call = std::make_shared<Call>(Call{[this, started = std::move(started)] { converter_.StartHost(started); },
+                                            false, nullptr});
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(call);
+    }
+    changed_.notify_all();
+}
+
 bool BackgroundConverter::ConvertDocument(const std::string& source, const std::string& destination,
                                            const std::string& formatCode, const std::string& options,
                                            std::string& errorText) {

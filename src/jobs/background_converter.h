@@ -35,6 +35,8 @@ public:
     void SetImageSettings(const engine::ImageSettings& settings) override;
     void SetRestartAfterDocuments(int documents) override;
     bool EnsureHost(std::string& errorText) override;
+    /// Queued like every call, but the caller does not wait for it.
+    void StartHost(std::function<void()> started) override;
     bool ConvertDocument(const std::string& source, const std::string& destination, const std::string& formatCode,
                          const std::string& options, std::string& errorText) override;
     void ReleaseHost() override;

@@ -44,23 +44,30 @@ bool BatchRunner::RunBatch() {
     RunningMark mark(running_);
     if (formatTableFailed) return false;
     env_.log.ClearErrorList();
-    prepared_ = prepareFailed_ = false;
+    prepared_ = prepareFailed_ = stopped_ = false;
     sharePosition_ = 0;
+    filesStarted_ = 0;
     pool_ = PoolFor(env_);
     struct LetGo {
         std::shared_ptr<ConversionPool>& pool;
         ~LetGo() { pool.reset(); }
     } letGo{pool_};
     if (!prepareOnFirstFile) {
-        if (!(pool_ ? PreparePool(env_, *pool_) : PrepareConversion(env_))) return false;
+        if (!prepare()) return false;
         prepared_ = true;
     }
-    int count = static_cast<int>(list_.rows().size());
-    env_.status.progressMax = count;
+    const std::vector<PlannedRow> planned = planRows();
+    filesTotal_ = 0;
+    for (const auto& row : planned) filesTotal_ += static_cast<int>(row.files.size());
+    env_.status.progress = 0;
+    env_.status.progressMax = filesTotal_;
     env_.status.notify();
     // A shutdown request ends the batch between files; the files under way finish first.
     try {
-        for (int i = 0; i < count && !prepareFailed_ && !env_.pump.shuttingDown(); ++i) ConvertRow(i);
+        for (const auto& row : planned) {
+            if (prepareFailed_ || stopped_ || env_.pump.shuttingDown()) break;
+            convertPlanned(row);
+        }
     } catch (...) {
         if (pool_) pool_->drain();
         throw;
@@ -73,52 +80,105 @@ bool BatchRunner::RunBatch() {
     return !prepareFailed_;
 }
 
+bool BatchRunner::prepare() {
+    env_.status.manualPanel = common::Tr(StartingOfficeText);
+    env_.status.notify();
+    const bool ready = pool_ ? PreparePool(env_, *pool_) : PrepareConversion(env_);
+    env_.status.manualPanel.clear();
+    env_.status.notify();
+    return ready;
+}
+
 bool BatchRunner::readyToConvert() {
     if (prepareFailed_ || env_.pump.shuttingDown()) return false;
     if (!prepared_) {
-        prepared_ = pool_ ? PreparePool(env_, *pool_) : PrepareConversion(env_);
+        prepared_ = prepare();
         prepareFailed_ = !prepared_;
     }
     return prepared_;
 }
 
-void BatchRunner::ConvertRow(int index) {
-    const auto& rows = list_.rows();
-    if (rows.empty() || index < 0 || index >= static_cast<int>(rows.size())) return;
-    // A copy: the list may change while messages are processed during the conversion.
-    const ManualListRow row = rows[static_cast<size_t>(index)];
-    if (!row.checked) return;
-    env_.status.progress = index + 1;
-    env_.status.notify();
-    std::string extension = selectedExtension();
+std::vector<BatchRunner::PlannedRow> BatchRunner::planRows() {
+    std::vector<PlannedRow> planned;
+    for (const ManualListRow& row : list_.rows()) {
+        if (env_.pump.shuttingDown()) break;
+        if (!row.checked) continue;
+        PlannedRow entry;
+        entry.row = row;
+        entry.folder = isFolder(row.path);
+        if (entry.folder) {
+            try {
+                findFolderFiles(entry);
+            } catch (...) {
+                // Thrown at the row's turn: the rows before it convert as they always did.
+                entry.error = std::current_exception();
+                planned.push_back(std::move(entry));
+                break;
+            }
+        } else if (!paths::fileName(row.path).starts_with("~") && shard.takes(sharePosition_++)) {
+            entry.files.push_back(row.path);
+        }
+        planned.push_back(std::move(entry));
+    }
+    return planned;
+}
 
-    if (isFolder(row.path)) {
-        FolderSearch search;
-        search.directory = row.path;
-        search.masks = row.folder.masks;
-        search.recurse = row.folder.includeSubFolders;
-        search.excludeWords = row.folder.excludeWords;
-        folderCounter_ = 0;
-        int found = shard.whole() ? finder_.Find(search,
-                                                 [&](const std::string& file, bool& stop) {
-                                                     ConvertFoundFile(row.path, row.destination, search.excludeWords,
-                                                                      file, stop);
-                                                 })
-                                  : convertShareOfFolder(search, row);
-        if (found == 0)
-            logErrorInOrder(common::fillText(common::Tr("Error, Can not convert %s! Error Reason is %s"),
-                                             {row.path + FilterText(search.masks), common::Tr("\"can not find files\"")}));
+void BatchRunner::findFolderFiles(PlannedRow& planned) {
+    FolderSearch search;
+    search.directory = planned.row.path;
+    search.masks = planned.row.folder.masks;
+    search.recurse = planned.row.folder.includeSubFolders;
+    search.excludeWords = planned.row.folder.excludeWords;
+    std::vector<std::string> files;
+    planned.found = finder_.Find(search, [&](const std::string& file, bool& stop) {
+        if (env_.pump.shuttingDown()) stop = true;
+        else if (!skipped(file, search.excludeWords)) files.push_back(file);
+    });
+    if (shard.whole()) {
+        planned.files = std::move(files);
         return;
     }
+    // Every machine must draw the same line through the same files, whatever order its file
+    // system lists a folder in: the files are sorted by their bytes and numbered.
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    for (std::string& file : files)
+        if (shard.takes(sharePosition_++)) planned.files.push_back(std::move(file));
+}
 
-    if (paths::fileName(row.path).starts_with("~")) return;
-    if (!shard.takes(sharePosition_++)) return;
-    if (!readyToConvert()) return;
-    std::string destination = ResolveDestination(row.path, row.destination, extension, "", env_.destinationContext());
-    const int rowCount = static_cast<int>(rows.size());
+bool BatchRunner::stopConfirmed() {
+    if (!stopRequested) return false;
+    if (env_.prompt.askYesNo(common::Tr("Confirm"), common::Tr("Do you want to stop this conversion?"), true)) {
+        stopped_ = true;
+        return true;
+    }
+    stopRequested = false;
+    return false;
+}
+
+void BatchRunner::convertPlanned(const PlannedRow& planned) {
+    if (planned.error) std::rethrow_exception(planned.error);
+    const ManualListRow& row = planned.row;
+    if (planned.folder) {
+        folderCounter_ = 0;
+        for (const std::string& file : planned.files) {
+            if (stopped_ || prepareFailed_ || env_.pump.shuttingDown()) break;
+            ConvertFoundFile(planned, file);
+        }
+        if (planned.found == 0)
+            logErrorInOrder(common::fillText(common::Tr("Error, Can not convert %s! Error Reason is %s"),
+                                             {row.path + FilterText(row.folder.masks), common::Tr("\"can not find files\"")}));
+        return;
+    }
+    if (planned.files.empty()) return;
+    // A stop pressed while every office was busy keeps this file from starting.
     if (pool_) pool_->waitForFreeSlot();
+    if (stopConfirmed() || !readyToConvert()) return;
+    std::string destination = ResolveDestination(row.path, row.destination, selectedExtension(), "", env_.destinationContext());
+    const int position = ++filesStarted_;
+    env_.status.progress = position - 1;
     env_.status.manualPanel = common::fillText(common::Tr("(%d/%d) Converting %s to %s"),
-                                               {std::to_string(index + 1), std::to_string(rowCount), row.path, destination});
+                                               {std::to_string(position), std::to_string(filesTotal_), row.path, destination});
     env_.status.notify();
     convertFile(row.path, destination);
 }
@@ -142,63 +202,29 @@ bool BatchRunner::skipped(const std::string& file, const std::string& excludeWor
     return !excludeWords.empty() && finder_.MatchesExcludeWords(lowerAscii(file), lowerAscii(excludeWords));
 }
 
-/// Every machine must draw the same line through the same files, whatever order its file system
-/// lists a folder in: the files are found first, sorted by their bytes, and numbered.
-int BatchRunner::convertShareOfFolder(const FolderSearch& search, const ManualListRow& row) {
-    std::vector<std::string> files;
-    const int found = finder_.Find(search, [&](const std::string& file, bool& stop) {
-        if (env_.pump.shuttingDown()) stop = true;
-        else if (!skipped(file, search.excludeWords)) files.push_back(file);
-    });
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
-    bool stop = false;
-    for (const std::string& file : files) {
-        if (stop) break;
-        if (shard.takes(sharePosition_++)) ConvertFoundFile(row.path, row.destination, "", file, stop);
-    }
-    return found;
-}
-
-void BatchRunner::ConvertFoundFile(const std::string& root, const DestinationChoice& rule,
-                                   const std::string& excludeWords, const std::string& file, bool& stop) {
-    if (env_.pump.shuttingDown()) {
-        stop = true;
-        return;
-    }
-    if (skipped(file, excludeWords)) return;
+void BatchRunner::ConvertFoundFile(const PlannedRow& planned, const std::string& file) {
     ++folderCounter_;
     // A stop pressed while every office was busy keeps this file from starting.
     if (pool_) pool_->waitForFreeSlot();
-    if (env_.pump.shuttingDown()) {
-        stop = true;
-        return;
-    }
-    if (stopRequested) {
-        if (env_.prompt.askYesNo(common::Tr("Confirm"), common::Tr("Do you want to stop this conversion?"), true)) {
-            stop = true;
-            return;
-        }
-        stopRequested = false;
-    }
-    if (!readyToConvert()) {
-        stop = true;
-        return;
-    }
-    std::string destination = ResolveDestination(file, rule, selectedExtension(), root, env_.destinationContext());
+    if (env_.pump.shuttingDown() || stopConfirmed() || !readyToConvert()) return;
+    const std::string& root = planned.row.path;
+    std::string destination = ResolveDestination(file, planned.row.destination, selectedExtension(), root,
+                                                 env_.destinationContext());
+    env_.status.progress = filesStarted_++;
     env_.status.manualPanel = common::fillText(common::Tr("Converting Folder \"%s\" (No.%d File: %s to %s)"),
                                                {root, std::to_string(folderCounter_), file, destination});
     env_.status.notify();
     convertFile(file, destination);
 }
 
-void RunConvertCommand(BatchRunner& runner, JobEnvironment& env) {
+void RunConvertCommand(BatchRunner& runner, JobEnvironment& env, const std::function<void()>& ended) {
     runner.stopRequested = false;
     try {
         runner.RunBatch();
     } catch (const std::exception& e) {
         env.log.LogError(common::fillText(common::Tr("Can not batch conversion, error reason is %s"), {e.what()}));
     }
+    if (ended) ended();
     const auto& errors = env.log.ErrorList();
     if (errors.empty()) {
         env.prompt.showMessage(ProgramName, common::Tr("OK, Convert Complete!"), MessageIcon::None);

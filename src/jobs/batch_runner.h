@@ -1,10 +1,12 @@
 #pragma once
 
+#include "common/translate.h"
 #include "jobs/conversion_pool.h"
 #include "jobs/job_environment.h"
 #include "jobs/manual_list.h"
 #include "jobs/shard.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,10 +41,12 @@ public:
     BatchRunner(JobEnvironment& env, ManualList& list, FileFinder& finder) : env_(env), list_(list), finder_(finder) {}
 
     /// False when the batch could not start (no format table, or the program is not available).
+    /// The files of every checked row are found first, so the progress counts files, not rows.
     bool RunBatch();
-    void ConvertRow(int index);
 
-    /// Set by a mouse press while a batch runs; cleared when a batch starts.
+    /// Set by a stop request while a batch runs (a press in the window, the Stop command); the
+    /// question is asked before the next file of any row, and Yes ends the batch. Cleared when a
+    /// batch starts.
     bool stopRequested = false;
     /// Recorded by start-up when the format table could not be built.
     bool formatTableFailed = false;
@@ -54,11 +58,26 @@ public:
     bool running() const { return running_; }
 
 private:
+    /// One checked row with the files this run converts of it, found before the first conversion.
+    struct PlannedRow {
+        ManualListRow row;
+        bool folder = false;
+        std::vector<std::string> files;
+        /// What the finder reported for a folder row; 0 is the "can not find files" error.
+        int found = 0;
+        /// What the search threw: the batch ends with it at this row's turn.
+        std::exception_ptr error;
+    };
+    std::vector<PlannedRow> planRows();
+    void findFolderFiles(PlannedRow& planned);
+    void convertPlanned(const PlannedRow& planned);
+    /// Asks the stop question when a stop was requested; true when the batch is to end.
+    bool stopConfirmed();
     /// Office lock files and files the exclude words name are never converted.
     bool skipped(const std::string& file, const std::string& excludeWords);
-    int convertShareOfFolder(const FolderSearch& search, const ManualListRow& row);
-    void ConvertFoundFile(const std::string& root, const DestinationChoice& rule, const std::string& excludeWords,
-                          const std::string& file, bool& stop);
+    void ConvertFoundFile(const PlannedRow& planned, const std::string& file);
+    /// Shows that the office is starting while the preparation waits for it.
+    bool prepare();
     /// False when the batch must end: the program is shutting down or could not be prepared.
     bool readyToConvert();
     std::string selectedExtension();
@@ -72,6 +91,11 @@ private:
     ManualList& list_;
     FileFinder& finder_;
     int folderCounter_ = 0;
+    /// Files handed to an office so far, and the batch's number of files.
+    int filesStarted_ = 0;
+    int filesTotal_ = 0;
+    /// A stop was confirmed: no further file starts.
+    bool stopped_ = false;
     /// Place of the next file in the batch's sorted files, counted for the shard.
     long long sharePosition_ = 0;
     bool running_ = false;
@@ -81,7 +105,11 @@ private:
     std::shared_ptr<ConversionPool> pool_;
 };
 
-/// The "Convert" command: runs the batch and answers with its closing message.
-void RunConvertCommand(BatchRunner& runner, JobEnvironment& env);
+/// The "Convert" command: runs the batch and answers with its closing message; ended runs in
+/// between, so the window is back to its idle look under the box.
+void RunConvertCommand(BatchRunner& runner, JobEnvironment& env, const std::function<void()>& ended = {});
+
+/// The status text while the office starts.
+inline constexpr const char* StartingOfficeText = N_("Starting the office...");
 
 }  // namespace pictavo::jobs

@@ -254,6 +254,21 @@ bool ConversionPool::EnsureHost(std::string& errorText) {
     return ok;
 }
 
+void ConversionPool::startHost(std::function<void()> started) {
+    {
+        std::lock_guard lock(mutex_);
+        Slot& slot = *slots_.front();
+        if (!slot.working) {
+            slot.working = true;
+            slot.work = [started](Converter& converter) { converter.StartHost(started); };
+            changed_.notify_all();
+            return;
+        }
+    }
+    // Already converting: its program runs.
+    if (started) started();
+}
+
 void ConversionPool::ReleaseHosts() {
     drain();
     for (auto& slot : slots_) runOnSlot(*slot, [](Converter& converter) { converter.ReleaseHost(); });

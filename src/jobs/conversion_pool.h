@@ -87,6 +87,9 @@ public:
 
     /// Makes sure the first slot's program runs; false with the error text when it cannot.
     bool EnsureHost(std::string& errorText);
+    /// Starts the first slot's program without waiting for it (Converter::StartHost); a batch's
+    /// EnsureHost then waits for that start. started runs on the slot's thread.
+    void startHost(std::function<void()> started);
     /// Releases every slot's program (as Converter::ReleaseHost does), once nothing runs.
     void ReleaseHosts();
 

@@ -2,6 +2,7 @@
 
 #include "engine/image_output.h"
 
+#include <exception>
 #include <optional>
 #include <functional>
 #include <memory>
@@ -19,6 +20,17 @@ public:
     virtual void SetRestartAfterDocuments(int documents) = 0;
     /// Makes sure the presentation program runs; false with the error text when it cannot.
     virtual bool EnsureHost(std::string& errorText) = 0;
+    /// Starts the presentation program ahead of the first conversion, without waiting for it where
+    /// the converter can; started runs once it is up or could not be started (a conversion then
+    /// reports why), on whatever thread the start ran. By default it starts here and now.
+    virtual void StartHost(std::function<void()> started) {
+        std::string errorText;
+        try {
+            EnsureHost(errorText);
+        } catch (const std::exception&) {
+        }
+        if (started) started();
+    }
     /// Converts one document; the error text is empty exactly on success. May throw std::exception.
     virtual bool ConvertDocument(const std::string& source, const std::string& destination,
                                  const std::string& formatCode, const std::string& options,

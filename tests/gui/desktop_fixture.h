@@ -27,18 +27,19 @@ public:
         home.folder("resources");
     }
 
-    /// Starts over the fake converter, or over the one given.
-    gui::DesktopProgram& start(jobs::Converter* converter = nullptr) {
+    /// Starts over the fake converter and the recording prompt, or over the ones given.
+    gui::DesktopProgram& start(jobs::Converter* converter = nullptr, UserPrompt* userPrompt = nullptr) {
         parts = std::make_unique<gui::DesktopParts>(gui::DesktopParts{
             .run = {.converter = converter ? *converter : engine,
                     .finder = finder,
-                    .prompt = prompt,
+                    .prompt = userPrompt ? *userPrompt : prompt,
                     .pump = pump,
                     .clock = clock,
                     .stateFolder = state(""),
                     .folderWatchLock = home.path() + "folder-watch.lock",
                     .autostartEntry = home.path() + "autostart/pictavo.desktop",
-                    .executable = "/usr/bin/pictavo"},
+                    .executable = "/usr/bin/pictavo",
+                    .converterFactory = offices},
             .mainThread = pump,
             .folders = folders,
             .files = files,
@@ -64,6 +65,8 @@ public:
     FakeTrayView tray;
     SystemClock clock;
     gui::DesktopStart startMode = gui::DesktopStart::Interactive;
+    /// The offices of conversions side by side; none: one at a time.
+    jobs::ConverterFactory* offices = nullptr;
     /// Where the program takes files from "--add"; empty: it does not listen.
     std::string socket;
     std::unique_ptr<gui::DesktopParts> parts;

@@ -83,12 +83,13 @@ TEST_F(BatchTest, FolderRowsSearchSkipLockFilesAndExcludedAndKeepSubFolders) {
     EXPECT_EQ(env.status.progressMax, 2);
 }
 
-TEST_F(BatchTest, StatusTextsCountAllRowsAndTheFilesOfEachFolderRow) {
+TEST_F(BatchTest, StatusTextsAndProgressCountTheFilesOfAllCheckedRows) {
     std::string a = work.file("a.ppt");
     work.file("in/b-skipme.ppt");  // excluded: not counted
     work.file("in/b.ppt");
     work.file("in/c.ppt");
     work.file("two/d.ppt");
+    work.file("two/e.ppt");
     list.AddManualRow(true, a, {}, {});
     list.AddManualRow(false, work.file("skipped.ppt"), {}, {});
     list.AddManualRow(true, work.path() + "in", {false, {"*.ppt"}, "skipme"}, {});
@@ -99,14 +100,21 @@ TEST_F(BatchTest, StatusTextsCountAllRowsAndTheFilesOfEachFolderRow) {
         std::string line = std::to_string(env.status.progress) + " " + env.status.manualPanel;
         if (shown.empty() || shown.back().substr(2) != env.status.manualPanel) shown.push_back(line);
     };
+    int maxDuringBatch = -1;
+    engine.during = [&] { maxDuringBatch = env.status.progressMax; };
     EXPECT_TRUE(runner.RunBatch());
     const std::string w = work.path();
+    // The bar counts the files handed over before the one under way, of all rows: the folders
+    // were searched before the first conversion. Unchecked rows count for nothing.
     EXPECT_EQ(shown, (std::vector<std::string>{
-                         "1 (1/4) Converting " + a + " to " + w + "a.jpg",
-                         "3 Converting Folder \"" + w + "in\" (No.1 File: " + w + "in/b.ppt to " + w + "in/b.jpg)",
-                         "3 Converting Folder \"" + w + "in\" (No.2 File: " + w + "in/c.ppt to " + w + "in/c.jpg)",
-                         "4 Converting Folder \"" + w + "two\" (No.1 File: " + w + "two/d.ppt to " + w + "two/d.jpg)",
+                         "0 Starting the office...",
+                         "0 (1/5) Converting " + a + " to " + w + "a.jpg",
+                         "1 Converting Folder \"" + w + "in\" (No.1 File: " + w + "in/b.ppt to " + w + "in/b.jpg)",
+                         "2 Converting Folder \"" + w + "in\" (No.2 File: " + w + "in/c.ppt to " + w + "in/c.jpg)",
+                         "3 Converting Folder \"" + w + "two\" (No.1 File: " + w + "two/d.ppt to " + w + "two/d.jpg)",
+                         "4 Converting Folder \"" + w + "two\" (No.2 File: " + w + "two/e.ppt to " + w + "two/e.jpg)",
                      }));
+    EXPECT_EQ(maxDuringBatch, 5);
     EXPECT_EQ(env.status.progress, 0);
     EXPECT_EQ(env.status.manualPanel, "");
 }
@@ -237,25 +245,39 @@ TEST_F(BatchTest, HostNotAvailableStopsBeforeAnyRow) {
     EXPECT_EQ(engine.ensureCalls, 1);
 }
 
-TEST_F(BatchTest, StopRequestAsksBeforeEachFileOfFolderRows) {
+TEST_F(BatchTest, StopRequestAsksBeforeTheNextFileOfAnyRowAndYesEndsTheBatch) {
     for (const char* name : {"a.ppt", "b.ppt", "c.ppt"}) work.file(std::string("one/") + name);
     work.file("two/d.ppt");
     list.AddManualRow(true, work.path() + "one", {false, {"*.ppt"}, ""}, {});
     list.AddManualRow(true, work.path() + "two", {false, {"*.ppt"}, ""}, {});
     runner.stopRequested = true;
-    prompt.answers = {false, true, true};
+    prompt.answers = {false, true};
     // Another press while the first file converts (the finder reports files in the folder's own order).
     env.status.changed = [&] {
         if (env.status.manualPanel.starts_with("Converting Folder")) runner.stopRequested = true;
     };
     runner.RunBatch();
-    // The first file converted after No; the press during it stops folder one with Yes; folder two
-    // asks again (Yes).
+    // The first file converted after No; the press during it stops the batch with Yes: folder two
+    // is not asked about again.
     ASSERT_EQ(sources().size(), 1u);
     EXPECT_TRUE(sources()[0].starts_with(work.path() + "one/")) << sources()[0];
-    ASSERT_EQ(prompt.boxes.size(), 3u);
+    ASSERT_EQ(prompt.boxes.size(), 2u);
     EXPECT_EQ(prompt.boxes[0].caption, "Confirm");
     EXPECT_EQ(prompt.boxes[0].text, "Do you want to stop this conversion?");
+
+    // A list of single files asks as well, before the next file.
+    list.Delete({0, 1});
+    for (const char* name : {"x.ppt", "y.ppt", "z.ppt"}) list.AddManualRow(true, work.file(name), {}, {});
+    engine.calls.clear();
+    prompt.boxes.clear();
+    prompt.answers = {true};
+    env.status.changed = [&] {
+        if (env.status.manualPanel.starts_with("(1/3)")) runner.stopRequested = true;
+    };
+    runner.stopRequested = false;
+    runner.RunBatch();
+    EXPECT_EQ(sources(), std::vector<std::string>{work.path() + "x.ppt"});
+    EXPECT_EQ(prompt.boxes.size(), 1u);
 }
 
 TEST_F(BatchTest, AProgramThatIsClosingEndsTheBatchAfterTheConversionUnderWay) {
