@@ -4,6 +4,7 @@
 #include "common/version.h"
 #include "discovery/find_file.h"
 #include "gui/destination_dialogs.h"
+#include "gui/file_filters.h"
 #include "gui/help_commands.h"
 #include "gui/image_options_panel.h"
 #include "gui/list_models.h"
@@ -289,6 +290,8 @@ void MainWindow::showOptions() {
         item->setChecked(parts_.settings.flagState(static_cast<shell::Flag>(flag.toInt())));
     }
     formatPanel_->setVisible(formatBox_->count() >= 2);
+    // The tray's "Add Watch" may open the watch dialog before the window was ever shown.
+    fillDialogLists();
 }
 
 void MainWindow::showStartPage() { pages_->setCurrentIndex(parts_.watches.list().empty() ? 0 : 1); }
@@ -303,10 +306,11 @@ void MainWindow::centreOnScreen() {
 }
 
 void MainWindow::fillDialogLists() {
-    selectFolderDialog_->fillFileTypes(sourceFilterList());
+    const std::string filter = rememberedFilter(parts_.settings, SourceFilterKey, PresentationPatterns);
+    selectFolderDialog_->fillFileTypes(sourceFilterList(), filter);
     std::vector<std::string> captions;
     for (int i = 0; i < formatBox_->count(); ++i) captions.push_back(formatBox_->itemText(i).toStdString());
-    watchDialog_->fillLists(sourceFilterList(), captions, formatBox_->currentIndex());
+    watchDialog_->fillLists(sourceFilterList(), filter, captions, formatBox_->currentIndex());
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -364,8 +368,10 @@ void MainWindow::addManualRow(const std::string& path, const jobs::FolderOptions
 
 void MainWindow::addFiles() {
     if (parts_.batch.running()) return;
-    std::vector<std::string> files = parts_.files.chooseFiles(addFilesFilters());
+    std::string filter = rememberedFilter(parts_.settings, AddFilesFilterKey, PresentationPatterns);
+    std::vector<std::string> files = parts_.files.chooseFiles(addFilesFilters(), filter);
     if (files.empty()) return;
+    rememberFilter(parts_.settings, AddFilesFilterKey, filter, parts_.env.prompt);
     if (!destinationDialog_->ask()) return;
     const jobs::DestinationChoice destination = destinationDialog_->choice();
     for (const auto& file : files) addManualRow(file, {}, destination);
@@ -375,6 +381,7 @@ void MainWindow::addFolders() {
     if (parts_.batch.running()) return;
     if (!selectFolderDialog_->ask()) return;
     const auto values = selectFolderDialog_->values();
+    rememberFilter(parts_.settings, SourceFilterKey, values.fileFilter, parts_.env.prompt);
     jobs::FolderOptions folder = jobs::AddFoldersOptions(values.fileFilter, values.excludeWords);
     folder.includeSubFolders = values.includeSubFolders;
     addManualRow(values.sourcePath, folder, values.destination);
@@ -462,6 +469,7 @@ void MainWindow::sortManual(int column) {
 
 void MainWindow::addWatch() {
     if (!watchDialog_->ask(N_("Add Watch"))) return;
+    rememberFilter(parts_.settings, SourceFilterKey, watchDialog_->values().fileFilter, parts_.env.prompt);
     std::size_t row = parts_.watches.AddWatch(watchDialog_->values());
     selectRow(watchView_, row);
 }
