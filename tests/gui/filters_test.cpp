@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeDatabase>
 #include <QTimer>
 
@@ -152,6 +153,9 @@ TEST_F(RememberedFilterTest, TheFileDialogKeepsEveryQuotedNameThatExists) {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         dialog->setDirectory(QString::fromStdString(folder));
+        // Typed once the folder shows, as a person types: the dialog then reports what its list selects.
+        auto* list = dialog->findChild<QListView*>("listView");
+        test::processEventsUntil([&] { return list->model()->rowCount(list->rootIndex()) == 1; });
         dialog->findChild<QLineEdit*>("fileNameEdit")->setText("\"a.ppt\" \"b.odp\" \"gone.ppt\"");
         QMetaObject::invokeMethod(dialog, "accept");
     });
