@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
@@ -86,6 +87,8 @@ void SourceSection::fillFilters(const std::vector<std::string>& filters, const s
     if (index >= 0) filter_->setCurrentIndex(index);
     else if (!chosen.empty()) filter_->setText(QString::fromStdString(chosen));  // typed by the user once
     else if (filter_->count() > 0) filter_->setCurrentIndex(0);
+    // A long list of patterns shows its beginning.
+    if (filter_->lineEdit()) filter_->lineEdit()->setCursorPosition(0);
 }
 
 void SourceSection::retranslate() {
