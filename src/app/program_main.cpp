@@ -4,6 +4,7 @@
 #include "app/run_mode.h"
 #include "common/version.h"
 #include "gui/desktop_main.h"
+#include "gui/single_instance.h"
 #include "shell/command_line_main.h"
 #include "shell/language.h"
 
@@ -40,6 +41,8 @@ int programMain(int argc, char** argv, const automation::ServerRegistry& registr
     // What the desktop entry runs: the files join the manual list of a window.
     if (!arguments.empty() && arguments.front() == "--add")
         return gui::addFilesMain(argc, argv, registry, {arguments.begin() + 1, arguments.end()}, hasDisplay());
+    // Whatever else the arguments ask for: only a desktop start looks for a running one.
+    const bool newInstance = takeSwitch(arguments, gui::NewInstanceSwitch);
     switch (decideRunMode(arguments).mode) {
     case RunMode::CommandLine:
         try {
@@ -54,10 +57,10 @@ int programMain(int argc, char** argv, const automation::ServerRegistry& registr
         return 0;
     case RunMode::TrayOnly:
         if (!hasDisplay()) return shell::trayOnlyMain(registry);
-        return gui::desktopMain(argc, argv, registry, gui::DesktopStart::TrayOnly);
+        return gui::desktopMain(argc, argv, registry, gui::DesktopStart::TrayOnly, {}, newInstance);
     case RunMode::Interactive:
         if (!hasDisplay()) break;
-        return gui::desktopMain(argc, argv, registry, gui::DesktopStart::Interactive);
+        return gui::desktopMain(argc, argv, registry, gui::DesktopStart::Interactive, {}, newInstance);
     }
     std::fprintf(stderr, "%s\n",
                  common::fillText(common::Tr("%s: the desktop window needs a display (DISPLAY or WAYLAND_DISPLAY); "

@@ -18,4 +18,8 @@ RunModeDecision decideRunMode(const std::vector<std::string>& arguments) {
     return decision;
 }
 
+bool takeSwitch(std::vector<std::string>& arguments, const std::string& word) {
+    return std::erase(arguments, word) > 0;
+}
+
 }  // namespace pictavo::app

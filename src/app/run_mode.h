@@ -15,4 +15,8 @@ struct RunModeDecision {
 };
 RunModeDecision decideRunMode(const std::vector<std::string>& arguments);
 
+/// Removes every argument that is exactly word; true when there was one. For the switches of our
+/// own that no mode counts as an argument.
+bool takeSwitch(std::vector<std::string>& arguments, const std::string& word);
+
 }  // namespace pictavo::app

@@ -32,8 +32,8 @@ private:
     std::function<void(std::vector<std::string>)> received_;
 };
 
-/// Hands files (absolute paths) to the desktop program listening on socketPath. False when none
-/// listens or it does not confirm; then nothing was handed over.
+/// Hands files (absolute paths) to the desktop program listening on socketPath; none asks it only
+/// to show its window. False when none listens or it does not confirm; then nothing was handed over.
 bool sendFilesToRunningProgram(const std::string& socketPath, const std::vector<std::string>& files);
 
 }  // namespace pictavo::gui

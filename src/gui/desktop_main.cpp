@@ -9,6 +9,7 @@
 #include "gui/qt_event_pump.h"
 #include "gui/tray_view.h"
 #include "gui/signal_notifier.h"
+#include "gui/single_instance.h"
 #include "jobs/background_converter.h"
 #include "jobs/driver_converter.h"
 #include "jobs/discovery_file_finder.h"
@@ -32,8 +33,16 @@
 namespace pictavo::gui {
 
 int desktopMain(int argc, char** argv, const automation::ServerRegistry& registry, DesktopStart start,
-                const std::vector<std::string>& files) {
+                const std::vector<std::string>& files, bool newInstance) {
     QApplication application(argc, argv);
+    // One window per desktop: a second start brings the first one forward instead.
+    if (!newInstance && files.empty()) {
+        try {
+            if (handOverToRunningProgram(desktopSocketPath(), start)) return 0;
+        } catch (const std::exception&) {
+            // No lock folder: no program can be listening either.
+        }
+    }
     QApplication::setApplicationName("pictavo");
     QApplication::setDesktopFileName("pictavo");
     QApplication::setWindowIcon(programIcon());

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QLocale>
 #include <QMenu>
+#include <QEvent>
 #include <QMimeDatabase>
 #include <QTimer>
 #include <QTreeView>
@@ -51,6 +52,11 @@ std::string checkedLanguage(QMenu& menu) {
 }
 
 }  // namespace
+
+bool ShowEventHook::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) shown_();
+    return QObject::eventFilter(watched, event);
+}
 
 DesktopProgram::DesktopProgram(DesktopParts& parts)
     : parts_(parts),
@@ -88,7 +94,7 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
                                                            .folders = parts.folders,
                                                            .opener = parts.opener,
                                                            .resourceFolder = parts.resourceFolder});
-    window_->setHideWhenMinimized(tray_->available());
+    watchTray();
     mirrorOptionItems();
     core_.log.setView(&window_->logMemos());
     windowMemory_ = new WindowMemory(*window_, settings_);
@@ -155,6 +161,19 @@ void DesktopProgram::installIdleHook() {
     });
 }
 
+void DesktopProgram::watchTray() {
+    window_->setHideWhenMinimized(tray_->shown());
+    // A tray that comes late takes the window that waited minimised for it.
+    QObject::connect(tray_.get(), &TrayIcon::iconShown, window_.get(), [this] {
+        window_->setHideWhenMinimized(true);
+        if (behindTray_ && window_->isMinimized()) window_->hide();
+    });
+    // Failed watch conversions are counted in the tray until the window is seen again.
+    watches_->runtime.onConversionFailed = [this](const std::string& path) { tray_->conversionFailed(path); };
+    windowShown_ = std::make_unique<ShowEventHook>([this] { tray_->windowShown(); });
+    window_->installEventFilter(windowShown_.get());
+}
+
 void DesktopProgram::mirrorOptionItems() {
     // Never shown: they keep the Option menu's check marks, as the tray menu always did.
     tray_->addHiddenMirror("AutoRunAtStartup1", "Auto Run At System Startup", window_->action("AutoRunAtStartup"));
@@ -179,6 +198,7 @@ std::string DesktopProgram::show() {
         window_->show();
         return {};
     }
+    behindTray_ = true;
     if (tray_->available()) return {};
     window_->showMinimized();  // no tray to bring it back from
     return common::Tr(NoTrayText);

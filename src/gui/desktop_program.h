@@ -56,6 +56,16 @@ struct DesktopParts {
     std::function<bool()> stopRequested{};
 };
 
+/// Calls shown each time the widget it filters is shown.
+class ShowEventHook : public QObject {
+public:
+    explicit ShowEventHook(std::function<void()> shown) : shown_(std::move(shown)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void()> shown_;
+};
+
 /// The interactive run: its start-up builds the main window over the models in the order the
 /// program starts in; shutDown() ends it in the fixed order and gives the exit code.
 class DesktopProgram {
@@ -91,6 +101,8 @@ private:
     void installIdleHook();
     /// A running watch will convert: its office starts now.
     void warmUpForWatches();
+    /// The tray's part in the window: hiding once the icon is shown, failures until seen.
+    void watchTray();
     void mirrorOptionItems();
     void addPendingFiles();
     /// Settings' language hook: the window and the tray menu in the new language.
@@ -115,6 +127,9 @@ private:
     std::string formatError_;
     std::unique_ptr<AddFilesServer> addServer_;
     std::unique_ptr<OfficeWarmUp> warmUp_;
+    std::unique_ptr<ShowEventHook> windowShown_;
+    /// The start asked for the window behind the tray icon.
+    bool behindTray_ = false;
     std::vector<std::string> pendingFiles_;
     bool adding_ = false;
     bool shutDown_ = false;

@@ -87,7 +87,9 @@ HistoryCombo* SelectFolderDialog::excludeBox() const { return source_->excludeBo
 QRadioButton* SelectFolderDialog::noSubFolders() const { return source_->noSubFolders(); }
 QRadioButton* SelectFolderDialog::yesSubFolders() const { return source_->yesSubFolders(); }
 
-void SelectFolderDialog::fillFileTypes(const std::vector<std::string>& filters) { source_->fillFilters(filters); }
+void SelectFolderDialog::fillFileTypes(const std::vector<std::string>& filters, const std::string& chosen) {
+    source_->fillFilters(filters, chosen);
+}
 
 bool SelectFolderDialog::ask(const std::string& droppedFolder) {
     retranslate();

@@ -80,7 +80,8 @@ public:
     /// Shows the dialog modally, with a dropped folder in the source box when given; true on OK.
     bool ask(const std::string& droppedFolder = {});
     AddFoldersValues values() const;
-    void fillFileTypes(const std::vector<std::string>& filters);
+    /// The type list showing chosen (SourceSection::fillFilters).
+    void fillFileTypes(const std::vector<std::string>& filters, const std::string& chosen = {});
 
     HistoryCombo* sourceBox() const;
     HistoryCombo* fileTypeBox() const;

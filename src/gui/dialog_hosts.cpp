@@ -1,9 +1,11 @@
 #include "gui/dialog_hosts.h"
 
+#include "gui/file_filters.h"
 #include "gui/qt_translate.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -85,15 +87,24 @@ std::string qtNameFilter(const FileFilterChoice& choice) {
     return choice.caption + " (" + patterns + ")";
 }
 
-std::vector<std::string> QtFileChooser::chooseFiles(const std::vector<FileFilterChoice>& filters) {
+std::vector<std::string> QtFileChooser::chooseFiles(const std::vector<FileFilterChoice>& filters, std::string& filter) {
     QStringList names;
     for (const auto& choice : filters) names << q(qtNameFilter(choice));
     QFileDialog dialog(parent_);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(names);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (filters[static_cast<std::size_t>(i)].patterns == filter) dialog.selectNameFilter(names[i]);
     std::vector<std::string> chosen;
     if (dialog.exec() != QDialog::Accepted) return chosen;
-    for (const QString& file : dialog.selectedFiles()) chosen.push_back(file.toStdString());
+    std::vector<std::string> reported;
+    for (const QString& file : dialog.selectedFiles()) reported.push_back(file.toStdString());
+    // Names typed in quotes that the type filter hides are kept too, when they exist.
+    auto* typed = dialog.findChild<QLineEdit*>("fileNameEdit");
+    chosen = chosenFiles(reported, typed ? typed->text().toStdString() : std::string(),
+                         dialog.directory().absolutePath().toStdString());
+    const qsizetype selected = names.indexOf(dialog.selectedNameFilter());
+    if (selected >= 0) filter = filters[static_cast<std::size_t>(selected)].patterns;
     return chosen;
 }
 

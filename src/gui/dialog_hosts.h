@@ -19,8 +19,9 @@ struct FileFilterChoice {
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
-    /// The chosen files in the dialog's order; empty when the user cancels.
-    virtual std::vector<std::string> chooseFiles(const std::vector<FileFilterChoice>& filters) = 0;
+    /// The chosen files in the dialog's order; empty when the user cancels. filter: the patterns
+    /// of the choice shown first, and on return those of the choice the user left selected.
+    virtual std::vector<std::string> chooseFiles(const std::vector<FileFilterChoice>& filters, std::string& filter) = 0;
 };
 
 /// Message boxes as real Qt boxes over the main window. Once the program is ending (the pump
@@ -53,7 +54,7 @@ class QtFileChooser : public FileChooser {
 public:
     explicit QtFileChooser(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
-    std::vector<std::string> chooseFiles(const std::vector<FileFilterChoice>& filters) override;
+    std::vector<std::string> chooseFiles(const std::vector<FileFilterChoice>& filters, std::string& filter) override;
 
 private:
     QWidget* parent_;

@@ -5,6 +5,7 @@
 #include "discovery/find_file.h"
 #include "gui/batch_look.h"
 #include "gui/destination_dialogs.h"
+#include "gui/file_filters.h"
 #include "gui/help_commands.h"
 #include "gui/image_options_panel.h"
 #include "gui/list_columns.h"
@@ -305,6 +306,8 @@ void MainWindow::showOptions() {
         item->setChecked(parts_.settings.flagState(static_cast<shell::Flag>(flag.toInt())));
     }
     formatPanel_->setVisible(formatBox_->count() >= 2);
+    // The tray's "Add Watch" may open the watch dialog before the window was ever shown.
+    fillDialogLists();
 }
 
 void MainWindow::showStartPage() { pages_->setCurrentIndex(parts_.watches.list().empty() ? 0 : 1); }
@@ -319,10 +322,11 @@ void MainWindow::centreOnScreen() {
 }
 
 void MainWindow::fillDialogLists() {
-    selectFolderDialog_->fillFileTypes(sourceFilterList());
+    const std::string filter = rememberedFilter(parts_.settings, SourceFilterKey, PresentationPatterns);
+    selectFolderDialog_->fillFileTypes(sourceFilterList(), filter);
     std::vector<std::string> captions;
     for (int i = 0; i < formatBox_->count(); ++i) captions.push_back(formatBox_->itemText(i).toStdString());
-    watchDialog_->fillLists(sourceFilterList(), captions, formatBox_->currentIndex());
+    watchDialog_->fillLists(sourceFilterList(), filter, captions, formatBox_->currentIndex());
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -384,8 +388,10 @@ void MainWindow::addManualRow(const std::string& path, const jobs::FolderOptions
 
 void MainWindow::addFiles() {
     if (parts_.batch.running()) return;
-    std::vector<std::string> files = parts_.files.chooseFiles(addFilesFilters());
+    std::string filter = rememberedFilter(parts_.settings, AddFilesFilterKey, PresentationPatterns);
+    std::vector<std::string> files = parts_.files.chooseFiles(addFilesFilters(), filter);
     if (files.empty()) return;
+    rememberFilter(parts_.settings, AddFilesFilterKey, filter, parts_.env.prompt);
     if (!destinationDialog_->ask()) return;
     const jobs::DestinationChoice destination = destinationDialog_->choice();
     for (const auto& file : files) addManualRow(file, {}, destination);
@@ -395,6 +401,7 @@ void MainWindow::addFolders() {
     if (parts_.batch.running()) return;
     if (!selectFolderDialog_->ask()) return;
     const auto values = selectFolderDialog_->values();
+    rememberFilter(parts_.settings, SourceFilterKey, values.fileFilter, parts_.env.prompt);
     jobs::FolderOptions folder = jobs::AddFoldersOptions(values.fileFilter, values.excludeWords);
     folder.includeSubFolders = values.includeSubFolders;
     addManualRow(values.sourcePath, folder, values.destination);
@@ -518,6 +525,7 @@ void MainWindow::editManualRow(const QModelIndex& index) {
 
 void MainWindow::addWatch() {
     if (!watchDialog_->ask(N_("Add Watch"))) return;
+    rememberFilter(parts_.settings, SourceFilterKey, watchDialog_->values().fileFilter, parts_.env.prompt);
     std::size_t row = parts_.watches.AddWatch(watchDialog_->values());
     selectRow(watchView_, row);
 }

@@ -8,18 +8,30 @@
 
 namespace pictavo::gui {
 
-/// The file-type choices of "Add Sub-Folders" and the filters of the watch dialog.
+/// Every presentation type the desktop entry opens (its MIME list), the original program's first.
+inline constexpr const char* PresentationPatterns =
+    "*.ppt;*.pptx;*.pps;*.ppsx;*.pptm;*.ppsm;*.pot;*.potx;*.potm;*.odp;*.fodp;*.otp";
+/// The OpenDocument ones alone.
+inline constexpr const char* OpenDocumentPatterns = "*.odp;*.fodp;*.otp";
+
+/// The file-type choices of "Add Sub-Folders" and the filters of the watch dialog: the original
+/// program's lines, then the presentation types it left out. Chosen at first: PresentationPatterns.
 inline std::vector<std::string> sourceFilterList() {
-    return {"*.ppt;*.pptx;*.pps", "*.htm;*.html", "*.pot", "*.pre", "*.txt;*.rtf;*.doc;*.docx;*.wpd;*.wps", "*.ppa"};
+    return {"*.ppt;*.pptx;*.pps", "*.htm;*.html", "*.pot", "*.pre", "*.txt;*.rtf;*.doc;*.docx;*.wpd;*.wps", "*.ppa",
+            PresentationPatterns, OpenDocumentPatterns};
 }
 
-/// The type list of the "Add Files" dialog.
+/// The type list of the "Add Files" dialog: the original program's, then the presentation types
+/// it left out. Chosen at first: PresentationPatterns.
 inline std::vector<FileFilterChoice> addFilesFilters() {
     // "PowerPointer" as the original program spells it: existing catalogs translate this very text.
     return {{common::Tr("PowerPointer Files(*.ppt;*.pptx;*.pps)"), "*.ppt;*.pptx;*.pps"},
             {common::Tr("Html Files(*.htm;*.html)"), "*.htm;*.html"},
             {common::Tr("Document Files(*.txt;*.rtf;*.doc;*.docx;*.wpd;*.wps)"), "*.txt;*.rtf;*.doc;*.docx;*.wpd;*.wps"},
-            {common::Tr("All Files(*.*)"), "*.*"}};
+            {common::Tr("All Files(*.*)"), "*.*"},
+            {common::fillText(common::Tr("Presentation Files(%s)"), {PresentationPatterns}), PresentationPatterns},
+            {common::fillText(common::Tr("OpenDocument Presentations(%s)"), {OpenDocumentPatterns}),
+             OpenDocumentPatterns}};
 }
 
 // "konw" as the original program spells it: existing catalogs translate this very text.

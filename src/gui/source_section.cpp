@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
@@ -79,10 +80,15 @@ void SourceSection::addRow(const char* caption, QWidget* field) {
     grid_->addWidget(field, row, 1, 1, field == source_ ? 1 : 2);
 }
 
-void SourceSection::fillFilters(const std::vector<std::string>& filters) {
+void SourceSection::fillFilters(const std::vector<std::string>& filters, const std::string& chosen) {
     filter_->clear();
     for (const auto& filter : filters) filter_->addItem(QString::fromStdString(filter));
-    if (filter_->count() > 0) filter_->setCurrentIndex(0);
+    const int index = filter_->findText(QString::fromStdString(chosen), Qt::MatchExactly);
+    if (index >= 0) filter_->setCurrentIndex(index);
+    else if (!chosen.empty()) filter_->setText(QString::fromStdString(chosen));  // typed by the user once
+    else if (filter_->count() > 0) filter_->setCurrentIndex(0);
+    // A long list of patterns shows its beginning.
+    if (filter_->lineEdit()) filter_->lineEdit()->setCursorPosition(0);
 }
 
 void SourceSection::retranslate() {

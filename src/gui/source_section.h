@@ -40,8 +40,9 @@ public:
 
     /// A labelled row under the section's own, lined up with them.
     void addRow(const char* caption, QWidget* field);
-    /// The filter list, its first entry selected.
-    void fillFilters(const std::vector<std::string>& filters);
+    /// The filter list showing chosen: its entry when it has one, else as typed; the first entry
+    /// when chosen is empty.
+    void fillFilters(const std::vector<std::string>& filters, const std::string& chosen = {});
     /// The composed hint line again in the interface language.
     void retranslate();
 

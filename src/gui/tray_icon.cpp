@@ -1,6 +1,7 @@
 #include "gui/tray_icon.h"
 
 #include "common/translate.h"
+#include "common/version.h"
 #include "gui/translatable.h"
 
 #include <QAction>
@@ -30,17 +31,63 @@ TrayIcon::TrayIcon(TrayView& view, Commands commands, QObject* parent)
     });
     animation_.setInterval(FrameInterval);
     connect(&animation_, &QTimer::timeout, this, &TrayIcon::nextFrame);
+    trayPoll_.setInterval(TrayPollInterval);
+    connect(&trayPoll_, &QTimer::timeout, this, &TrayIcon::checkForTray);
 }
 
 TrayIcon::~TrayIcon() { view_.setMenu(nullptr); }
 
 void TrayIcon::activate() {
-    if (view_.available()) view_.show();
+    if (shown_) return;
+    // The panel often starts after a program that runs at log-in.
+    if (view_.available()) showIcon();
+    else trayPoll_.start();
+}
+
+void TrayIcon::checkForTray() {
+    if (shown_ || !view_.available()) return;
+    trayPoll_.stop();
+    showIcon();
+}
+
+void TrayIcon::showIcon() {
+    view_.show();
+    shown_ = true;
+    emit iconShown();
+}
+
+void TrayIcon::conversionFailed(const std::string& path) {
+    ++failures_;
+    showHint();
+    if (!shown_) return;
+    const auto now = now_();
+    if (lastNotice_ && now - *lastNotice_ < FailureNoticeInterval) return;
+    lastNotice_ = now;
+    view_.showMessage(ProgramName, QString::fromStdString(common::fillText(common::Tr("Could not convert %s"), {path})));
+}
+
+void TrayIcon::windowShown() {
+    if (failures_ == 0) return;
+    failures_ = 0;
+    showHint();
+}
+
+void TrayIcon::showHint() {
+    std::string text = hint_;
+    if (failures_ > 0) {
+        if (!text.empty()) text += "\n";
+        text += common::fillText(common::Tr("Failed conversions since the window was last shown: %s"),
+                                 {std::to_string(failures_)});
+    }
+    view_.setToolTip(QString::fromStdString(text));
 }
 
 void TrayIcon::retranslate() { RetranslateTree(menu_.get()); }
 
-void TrayIcon::setHint(const std::string& hint) { view_.setToolTip(QString::fromStdString(hint)); }
+void TrayIcon::setHint(const std::string& hint) {
+    hint_ = hint;
+    showHint();
+}
 
 void TrayIcon::setAnimated(bool animated) {
     if (animated == animation_.isActive()) return;

@@ -33,6 +33,9 @@ public:
     QString toolTip() const override { return icon_.toolTip(); }
     void setPicture(TrayPicture picture) override { icon_.setIcon(pictures_[static_cast<std::size_t>(picture)]); }
     void setMenu(QMenu* menu) override { icon_.setContextMenu(menu); }
+    void showMessage(const QString& title, const QString& text) override {
+        icon_.showMessage(title, text, QSystemTrayIcon::Warning);
+    }
     void onActivated(std::function<void(QSystemTrayIcon::ActivationReason)> handler) override {
         QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_, std::move(handler));
     }

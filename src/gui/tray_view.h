@@ -26,6 +26,8 @@ public:
     virtual QString toolTip() const = 0;
     virtual void setPicture(TrayPicture picture) = 0;
     virtual void setMenu(QMenu* menu) = 0;
+    /// A desktop notification from the icon.
+    virtual void showMessage(const QString& title, const QString& text) = 0;
     /// Called with the reason of every click on the icon.
     virtual void onActivated(std::function<void(QSystemTrayIcon::ActivationReason)> handler) = 0;
 };

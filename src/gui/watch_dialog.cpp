@@ -69,16 +69,23 @@ void WatchDialog::fillFrom(const watch::WatchRow& row) {
     setValues(filled);
 }
 
-void WatchDialog::fillLists(const std::vector<std::string>& filters, const std::vector<std::string>& formatCaptions,
-                            int selectedFormat) {
-    source_->fillFilters(filters);
+void WatchDialog::fillLists(const std::vector<std::string>& filters, const std::string& chosenFilter,
+                            const std::vector<std::string>& formatCaptions, int selectedFormat) {
+    source_->fillFilters(filters, chosenFilter);
     format_->clear();
     for (const auto& caption : formatCaptions) format_->addItem(QString::fromStdString(caption));
     format_->setCurrentIndex(selectedFormat < format_->count() ? selectedFormat : -1);
 }
 
 void WatchDialog::accept() {
-    if (watch::ValidateWatchDialog(values(), prompt_)) QDialog::accept();
+    bool ok = watch::ValidateWatchDialog(values(), prompt_);
+    // A watch without a format would fail every file it sees.
+    if (format_->currentIndex() < 0) {
+        prompt_.showMessage(common::Tr("Error"), common::Tr("Please select the destination file format"),
+                            MessageIcon::Error);
+        ok = false;
+    }
+    if (ok) QDialog::accept();
 }
 
 }  // namespace pictavo::gui

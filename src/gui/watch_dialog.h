@@ -27,9 +27,10 @@ public:
     void setValues(const watch::WatchDialogValues& values);
     /// Edit Watch: the dialog shows the row.
     void fillFrom(const watch::WatchRow& row);
-    /// The file filters and the main window's formats, with its selected one.
-    void fillLists(const std::vector<std::string>& filters, const std::vector<std::string>& formatCaptions,
-                   int selectedFormat);
+    /// The file filters showing chosen (SourceSection::fillFilters) and the main window's formats,
+    /// with its selected one.
+    void fillLists(const std::vector<std::string>& filters, const std::string& chosenFilter,
+                   const std::vector<std::string>& formatCaptions, int selectedFormat);
 
     HistoryCombo* sourceBox() const;
     HistoryCombo* filterBox() const;

@@ -31,7 +31,7 @@ public:
 }  // namespace
 
 std::string usageText() {
-    return common::Tr(R"(Usage: pictavo [switches] SOURCE
+    std::string text = common::Tr(R"(Usage: pictavo [switches] SOURCE
 Converts presentations into pictures, one per slide, without a window.
 
 SOURCE is a file, a file mask or a folder:
@@ -85,6 +85,15 @@ Exit code: the number of errors of the run (0 when every file converted), at mos
 Errors are also written to error.log and the day's log in the state folder
 ($PICTAVO_HOME, else $XDG_CONFIG_HOME/pictavo, else ~/.config/pictavo).
 )");
+    // A text of its own, so the catalogs keep their translation of the rest; it closes the
+    // paragraph of the desktop switches, which every translation keeps "--add" in.
+    const std::string newInstance =
+        common::Tr("  --new-instance open a window of its own even when the desktop program of this user\n"
+                   "                 runs already (else that one shows its window and this start ends)\n");
+    std::size_t add = text.find("--add");
+    std::size_t end = add == std::string::npos ? std::string::npos : text.find("\n\n", add);
+    if (end == std::string::npos) return text + newInstance;
+    return text.insert(end + 1, newInstance);
 }
 
 namespace {

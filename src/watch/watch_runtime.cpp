@@ -322,8 +322,9 @@ void WatchRuntime::ConvertWatchedFile(const std::string& path, std::uint64_t wat
     };
     ++converting_[watch];
     if (!pool) {
-        jobs::ConvertOneFile(env_, path, destination, code, jobs::BuildConvertOptions(env_.options.job));
+        const bool ok = jobs::ConvertOneFile(env_, path, destination, code, jobs::BuildConvertOptions(env_.options.job));
         converted();
+        if (!ok && onConversionFailed) onConversionFailed(path);
         return;
     }
     // The next queued file may start in another office at once; this one's line and status come
@@ -335,9 +336,10 @@ void WatchRuntime::ConvertWatchedFile(const std::string& path, std::uint64_t wat
         });
     });
     jobs::SubmitOneFile(env_, *pool, path, destination, code, jobs::BuildConvertOptions(env_.options.job),
-                        [this, converted](bool) {
+                        [this, converted, path](bool ok) {
                             converted();
                             env_.log.SaveLogs();
+                            if (!ok && onConversionFailed) onConversionFailed(path);
                         });
 }
 

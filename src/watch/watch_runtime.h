@@ -115,6 +115,8 @@ public:
     std::function<FileUse(const std::string&)> fileUse;
     /// QuietFilePeriod unless a test shortens it.
     std::chrono::milliseconds quietPeriod = QuietFilePeriod;
+    /// Told the source of each watched file whose conversion failed, after its log line.
+    std::function<void(const std::string& path)> onConversionFailed;
     WatchList& list() { return list_; }
 
 private:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace pictavo::app {
 namespace {
 
@@ -27,6 +29,26 @@ TEST(RunMode, DecidedFromTheArguments) {
         EXPECT_EQ(d.mode, c.mode);
         EXPECT_EQ(d.effectiveCount, c.effective);
         EXPECT_EQ(d.trayIcon, c.tray);
+    }
+}
+
+TEST(RunMode, NewInstanceIsTakenOutBeforeTheModeIsDecided) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool taken;
+        RunMode mode;
+    };
+    const Case cases[] = {
+        {{"--new-instance"}, true, RunMode::Interactive},
+        {{"/min", "--new-instance"}, true, RunMode::TrayOnly},
+        {{"--new-instance", "deck.ppt", "--new-instance"}, true, RunMode::CommandLine},
+        {{"deck.ppt"}, false, RunMode::CommandLine},
+        {{"--New-Instance"}, false, RunMode::CommandLine},
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(takeSwitch(c.arguments, "--new-instance"), c.taken);
+        EXPECT_EQ(decideRunMode(c.arguments).mode, c.mode);
+        EXPECT_EQ(std::count(c.arguments.begin(), c.arguments.end(), "--new-instance"), 0);
     }
 }
 

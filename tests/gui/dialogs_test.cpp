@@ -1,6 +1,7 @@
 #include "gui/destination_dialogs.h"
 #include "gui/destination_section.h"
 #include "gui/history_combo.h"
+#include "gui/main_window_texts.h"
 #include "gui/source_section.h"
 #include "gui/watch_dialog.h"
 #include "jobs/destination_dialog.h"
@@ -128,7 +129,7 @@ TEST_F(DialogWidgetsTest, TheHelpTextStandsAboveTheFileNameBoxWhileTheMouseIsOve
 TEST_F(DialogWidgetsTest, EditWatchShowsARowAndGivesItBackUnchanged) {
     window().fillDialogLists();
     WatchDialog& dialog = window().watchDialog();
-    EXPECT_EQ(dialog.filterBox()->currentText().toStdString(), "*.ppt;*.pptx;*.pps");
+    EXPECT_EQ(dialog.filterBox()->currentText().toStdString(), PresentationPatterns);
     EXPECT_EQ(dialog.formatBox()->count(), 3);
     EXPECT_EQ(dialog.destination().specifiedPath()->text().toStdString(), "Specified File  Path:");
 
@@ -196,12 +197,17 @@ TEST_F(DialogWidgetsTest, TheWatchDialogStaysOpenUntilItsBoxesAreFilled) {
         EXPECT_TRUE(open.isVisible());
         dialog.sourceBox()->setText("/in");
         dialog.destination().setFolderText("/out");
+        // Without a format the watch would fail every file it sees.
+        open.accept();
+        EXPECT_TRUE(open.isVisible());
+        dialog.formatBox()->setCurrentIndex(0);
         open.accept();
     });
     EXPECT_TRUE(dialog.ask("Add Watch"));
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Add Watch");
     EXPECT_THAT(test::shownTexts(prompt),
-                ElementsAre("Source File Path can not be empty!", "Destination File Path can not be empty!"));
+                ElementsAre("Source File Path can not be empty!", "Destination File Path can not be empty!",
+                            "Please select the destination file format", "Please select the destination file format"));
     EXPECT_EQ(watch::BuildDestinationRule(dialog.values()), "[With Same File Tree]/out");
 }
 

@@ -57,7 +57,7 @@ TEST_F(ManualConversionTest, AddFilesAsksForTheDestinationAndConvertsTheRowsAsAB
     window().addFiles();
 
     ASSERT_THAT(files.offered, SizeIs(1));
-    ASSERT_THAT(files.offered[0], SizeIs(4));
+    ASSERT_THAT(files.offered[0], SizeIs(6));
     EXPECT_EQ(files.offered[0][0].caption, "PowerPointer Files(*.ppt;*.pptx;*.pps)");
     EXPECT_EQ(files.offered[0][3].patterns, "*.*");
     EXPECT_THAT(column(0), ElementsAre(a, b));
@@ -92,7 +92,7 @@ TEST_F(ManualConversionTest, AddFoldersTurnsTheFilterSeparatorsIntoLineBreaks) {
     test::answerNextDialog([&](QDialog& dialog) {
         auto& folder = window().selectFolderDialog();
         EXPECT_EQ(dialog.windowTitle().toStdString(), "Add Sub-Folders");
-        EXPECT_EQ(folder.fileTypeBox()->count(), 6);
+        EXPECT_EQ(folder.fileTypeBox()->count(), 8);
         folder.sourceBox()->setText(QString::fromStdString(talks));
         folder.fileTypeBox()->setText("*.ppt, *.pps");
         folder.excludeBox()->setText("draft");

@@ -3,13 +3,20 @@
 
 #include "desktop_fixture.h"
 
+#include "gui/destination_section.h"
+#include "gui/history_combo.h"
+#include "gui/main_window_texts.h"
 #include "gui/tray_icon.h"
+#include "gui/watch_dialog.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QComboBox>
 #include <QTreeView>
+
+#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -199,6 +206,125 @@ TEST_F(TrayTest, StartsBehindTheTrayOrMinimisedWhereThereIsNone) {
         EXPECT_EQ(tray.tip.toStdString(), c.mode == DesktopStart::Interactive ? IdleHint : "");
         program.reset();
     }
+}
+
+TEST_F(TrayTest, ATrayThatComesLateGetsTheIconAndTheWindowThatWaitedForIt) {
+    EXPECT_LE(TrayIcon::TrayPollInterval, std::chrono::seconds(10));
+    tray.hasTray = false;
+    startMode = DesktopStart::TrayOnly;
+    start();
+    EXPECT_THAT(program->show(), ::testing::HasSubstr("no system tray"));
+    EXPECT_TRUE(window().isMinimized());
+    EXPECT_TRUE(program->tray().waitingForTray());
+    program->tray().checkForTray();
+    EXPECT_EQ(tray.shown, 0);
+
+    // The panel starts: the icon appears and the window that waited minimised goes behind it.
+    tray.hasTray = true;
+    program->tray().checkForTray();
+    EXPECT_EQ(tray.shown, 1);
+    EXPECT_FALSE(program->tray().waitingForTray());
+    ASSERT_TRUE(test::processEventsUntil([&] { return !window().isVisible(); }));
+    tray.click(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(window().isVisible());
+    // From now on minimising hides, as the icon can bring the window back.
+    window().showMinimized();
+    EXPECT_TRUE(test::processEventsUntil([&] { return !window().isVisible(); }));
+}
+
+TEST_F(TrayTest, MinimisingBeforeTheLateTrayCameKeepsTheWindowOnTheTaskBar) {
+    tray.hasTray = false;
+    start();
+    program->show();
+    window().showMinimized();
+    test::processEventsUntil([&] { return !window().isVisible(); }, 300);
+    EXPECT_TRUE(window().isVisible());
+    // An interactive start that was shown stays as the user left it when the tray comes.
+    tray.hasTray = true;
+    program->tray().checkForTray();
+    test::processEventsUntil([&] { return !window().isVisible(); }, 300);
+    EXPECT_TRUE(window().isVisible());
+}
+
+TEST_F(TrayTest, FailedWatchConversionsAreCountedInTheHintAndNamedAtMostOnceAMinute) {
+    const std::string in = watchedFolder();
+    auto now = std::chrono::steady_clock::now();
+    start();
+    program->tray().setClock([&] { return now; });
+    program->show();
+    const std::string watching = "watching, Pictavo 3.0 Build130220";
+    auto drop = [&](const std::string& name) {
+        const std::size_t before = engine.calls.size();
+        test::writeFile(in + name, "deck");
+        return test::processEventsUntil([&] {
+            return engine.calls.size() == before + 1 && program->watchList()[0].statusText() == "watching";
+        });
+    };
+    ASSERT_TRUE(drop("one-fail.ppt"));
+    EXPECT_EQ(tray.tip.toStdString(), watching + "\nFailed conversions since the window was last shown: 1");
+    EXPECT_THAT(tray.messages, ElementsAre("Pictavo: Could not convert " + in + "one-fail.ppt"));
+
+    ASSERT_TRUE(drop("two-fail.ppt"));
+    ASSERT_TRUE(drop("fine.ppt"));
+    EXPECT_EQ(tray.tip.toStdString(), watching + "\nFailed conversions since the window was last shown: 2");
+    EXPECT_EQ(tray.messages.size(), 1u);
+
+    now += TrayIcon::FailureNoticeInterval;
+    ASSERT_TRUE(drop("three-fail.ppt"));
+    EXPECT_EQ(program->tray().failuresUnseen(), 3);
+    ASSERT_EQ(tray.messages.size(), 2u);
+    EXPECT_EQ(tray.messages[1], "Pictavo: Could not convert " + in + "three-fail.ppt");
+
+    // Seen: the count starts again.
+    window().hide();
+    window().show();
+    EXPECT_EQ(tray.tip.toStdString(), watching);
+    EXPECT_EQ(program->tray().failuresUnseen(), 0);
+}
+
+TEST_F(TrayTest, AddWatchFromTheTrayBeforeTheWindowWasShownHasItsListsAndNeedsAFormat) {
+    test::writeFile(state("set.ini"), "[Veltrana\\Pictavo]\r\nMinimized TrayIcon=1\r\nManual Destination File Format=19\r\n");
+    start();
+    program->show();
+    ASSERT_FALSE(window().isVisible());
+    const std::string in = home.folder("in"), out = home.folder("out");
+    std::vector<std::string> filters;
+    int formats = 0, selected = -1;
+    bool openWithoutFormat = false;
+    test::answerNextDialog([&](QDialog& dialog) {
+        WatchDialog& watch = window().watchDialog();
+        for (int i = 0; i < watch.filterBox()->count(); ++i) filters.push_back(watch.filterBox()->itemText(i).toStdString());
+        formats = watch.formatBox()->count();
+        selected = watch.formatBox()->currentIndex();
+        watch.sourceBox()->setText(QString::fromStdString(in));
+        watch.destination().setFolderText(QString::fromStdString(out));
+        watch.formatBox()->setCurrentIndex(-1);
+        dialog.accept();
+        openWithoutFormat = dialog.isVisible();
+        dialog.reject();
+    });
+    menuItem("AddWatch2")->trigger();
+    EXPECT_EQ(filters, sourceFilterList());
+    EXPECT_EQ(formats, 3);
+    EXPECT_EQ(selected, 1);
+    EXPECT_TRUE(openWithoutFormat);
+    EXPECT_THAT(test::shownTexts(prompt), ElementsAre("Please select the destination file format"));
+    EXPECT_TRUE(program->watchList().empty());
+    EXPECT_FALSE(std::filesystem::exists(state("watcher.ini")));
+
+    // With its format the watch is saved and converts.
+    test::answerNextDialog([&](QDialog& dialog) {
+        window().watchDialog().formatBox()->setCurrentIndex(1);
+        window().watchDialog().sourceBox()->setText(QString::fromStdString(in));
+        window().watchDialog().destination().setFolderText(QString::fromStdString(out));
+        dialog.accept();
+    });
+    menuItem("AddWatch2")->trigger();
+    ASSERT_EQ(program->watchList().size(), 1u);
+    EXPECT_THAT(test::readFile(state("watcher.ini")), ::testing::HasSubstr("19=BMP Files(*.bmp)"));
+    test::writeFile(in + "deck.ppt", "deck");
+    ASSERT_TRUE(test::processEventsUntil([&] { return engine.calls.size() == 1; }));
+    EXPECT_EQ(engine.calls[0].destination, out + "deck.bmp");
 }
 
 }  // namespace

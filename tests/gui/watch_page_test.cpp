@@ -1,6 +1,7 @@
 #include "desktop_fixture.h"
 
 #include "gui/destination_section.h"
+#include "gui/main_window_texts.h"
 #include "gui/history_combo.h"
 #include "gui/watch_dialog.h"
 
@@ -49,7 +50,7 @@ TEST_F(WatchPageTest, AnAddedWatchConvertsADeckCopiedIntoItsFolder) {
     ASSERT_EQ(window().watchView()->model()->rowCount(), 1);
     EXPECT_EQ(status(0), "watching");
     EXPECT_EQ(window().watchView()->model()->index(0, 1).data().toString().toStdString(), out);
-    EXPECT_THAT(test::readFile(state("watcher.ini")), HasSubstr(in + "\r\n" + out + "\r\n*.ppt;*.pptx;*.pps\r\n"));
+    EXPECT_THAT(test::readFile(state("watcher.ini")), HasSubstr(in + "\r\n" + out + "\r\n" + PresentationPatterns + "\r\n"));
 
     test::writeFile(in + "deck.ppt", "deck");
     ASSERT_TRUE(test::processEventsUntil([&] { return engine.calls.size() == 1 && status(0) == "watching"; }));

@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace pictavo::test {
@@ -19,6 +20,7 @@ public:
     QString toolTip() const override { return tip; }
     void setPicture(gui::TrayPicture picture) override { pictures.push_back(picture); }
     void setMenu(QMenu* m) override { menu = m; }
+    void showMessage(const QString& title, const QString& text) override { messages.push_back((title + ": " + text).toStdString()); }
     void onActivated(std::function<void(QSystemTrayIcon::ActivationReason)> handler) override {
         activated = std::move(handler);
     }
@@ -31,6 +33,8 @@ public:
     QString tip;
     std::vector<gui::TrayPicture> pictures;
     QMenu* menu = nullptr;
+    /// The notifications, as "title: text".
+    std::vector<std::string> messages;
     std::function<void(QSystemTrayIcon::ActivationReason)> activated;
 };
 
