@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "engine/image_picture.h"
+
+namespace pictavo::engine {
+
+/// Writes a lossy WebP at quality 1..100, every other setting at libwebp's defaults (as `cwebp -q`
+/// does), replacing a file of that name. Raises ImageError with libwebp's reason when it fails.
+void writeWebpFile(const Picture& picture, const std::string& path, int quality);
+
+}  // namespace pictavo::engine
