@@ -99,12 +99,12 @@ void BatchRunner::ConvertRow(int index) {
         search.recurse = row.folder.includeSubFolders;
         search.excludeWords = row.folder.excludeWords;
         folderCounter_ = 0;
-        int found = shard.whole() ? finder_.Find(search,
+        int found = shard.whole() && !progress ? finder_.Find(search,
                                                  [&](const std::string& file, bool& stop) {
                                                      ConvertFoundFile(row.path, row.destination, search.excludeWords,
                                                                       file, stop);
                                                  })
-                                  : convertShareOfFolder(search, row);
+                                  : convertFoundFiles(search, row);
         if (found == 0)
             logErrorInOrder(common::fillText(common::Tr("Error, Can not convert %s! Error Reason is %s"),
                                              {row.path + FilterText(search.masks), common::Tr("\"can not find files\"")}));
@@ -124,10 +124,16 @@ void BatchRunner::ConvertRow(int index) {
 }
 
 void BatchRunner::convertFile(const std::string& source, const std::string& destination) {
-    if (pool_)
-        SubmitOneFile(env_, *pool_, source, destination, selectedCode(), BuildConvertOptions(env_.options.job));
-    else
+    if (progress) progress->fileStarting(++progressNumber_, source);
+    if (pool_) {
+        std::function<void(bool)> then;
+        if (progress) then = [p = progress](bool) { p->fileFinished(); };
+        SubmitOneFile(env_, *pool_, source, destination, selectedCode(), BuildConvertOptions(env_.options.job),
+                      std::move(then));
+    } else {
         ConvertOneFile(env_, source, destination, selectedCode(), BuildConvertOptions(env_.options.job));
+        if (progress) progress->fileFinished();
+    }
 }
 
 void BatchRunner::logErrorInOrder(const std::string& message) {
@@ -143,19 +149,30 @@ bool BatchRunner::skipped(const std::string& file, const std::string& excludeWor
 }
 
 /// Every machine must draw the same line through the same files, whatever order its file system
-/// lists a folder in: the files are found first, sorted by their bytes, and numbered.
-int BatchRunner::convertShareOfFolder(const FolderSearch& search, const ManualListRow& row) {
+/// lists a folder in: the files are found first, sorted by their bytes, and numbered. A whole
+/// batch keeps the finder's order.
+int BatchRunner::convertFoundFiles(const FolderSearch& search, const ManualListRow& row) {
     std::vector<std::string> files;
     const int found = finder_.Find(search, [&](const std::string& file, bool& stop) {
         if (env_.pump.shuttingDown()) stop = true;
         else if (!skipped(file, search.excludeWords)) files.push_back(file);
     });
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
+    if (!shard.whole()) {
+        std::sort(files.begin(), files.end());
+        files.erase(std::unique(files.begin(), files.end()), files.end());
+        std::vector<std::string> share;
+        for (std::string& file : files)
+            if (shard.takes(sharePosition_++)) share.push_back(std::move(file));
+        files = std::move(share);
+    }
+    if (progress) {
+        progressNumber_ = 0;
+        progress->filesCounted(static_cast<int>(files.size()));
+    }
     bool stop = false;
     for (const std::string& file : files) {
         if (stop) break;
-        if (shard.takes(sharePosition_++)) ConvertFoundFile(row.path, row.destination, "", file, stop);
+        ConvertFoundFile(row.path, row.destination, "", file, stop);
     }
     return found;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobs/batch_progress.h"
 #include "jobs/conversion_pool.h"
 #include "jobs/job_environment.h"
 #include "jobs/manual_list.h"
@@ -51,12 +52,17 @@ public:
     bool prepareOnFirstFile = false;
     /// The share of the batch's files this run converts; the others are left to other machines.
     Shard shard;
+    /// Told of each file of a folder row; the folder is then searched whole before the first file
+    /// converts, so that the count is known. None: files convert as the finder reports them.
+    BatchProgress* progress = nullptr;
     bool running() const { return running_; }
 
 private:
     /// Office lock files and files the exclude words name are never converted.
     bool skipped(const std::string& file, const std::string& excludeWords);
-    int convertShareOfFolder(const FolderSearch& search, const ManualListRow& row);
+    /// Finds the folder's files first, then converts them (only the shard's share, sorted, when
+    /// the batch is shared out).
+    int convertFoundFiles(const FolderSearch& search, const ManualListRow& row);
     void ConvertFoundFile(const std::string& root, const DestinationChoice& rule, const std::string& excludeWords,
                           const std::string& file, bool& stop);
     /// False when the batch must end: the program is shutting down or could not be prepared.
@@ -72,6 +78,8 @@ private:
     ManualList& list_;
     FileFinder& finder_;
     int folderCounter_ = 0;
+    /// Files handed to the progress display so far.
+    int progressNumber_ = 0;
     /// Place of the next file in the batch's sorted files, counted for the shard.
     long long sharePosition_ = 0;
     bool running_ = false;

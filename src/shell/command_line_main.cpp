@@ -10,22 +10,29 @@
 #include "shell/autostart.h"
 #include "shell/command_line_run.h"
 #include "shell/desktop_open.h"
+#include "shell/terminal_progress.h"
 #include "shell/tray_only_run.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace pictavo::shell {
 
 namespace {
 
-/// The log box of a run without a window: standard output.
+/// The log box of a run without a window: standard output, each line whole beside a progress line.
 class ConsoleLogView : public jobs::LogView {
 public:
     void appendLogLine(const std::string& line) override {
-        std::fprintf(stdout, "%s\n", line.c_str());
-        std::fflush(stdout);
+        auto print = [&] {
+            std::fprintf(stdout, "%s\n", line.c_str());
+            std::fflush(stdout);
+        };
+        if (terminalLine) terminalLine->whilePrinting(print);
+        else print();
     }
+    TerminalLine* terminalLine = nullptr;
 };
 
 }  // namespace
@@ -122,7 +129,18 @@ int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& 
                     jobs::ConverterFactory* converterFactory) {
     Console console(loop);
     RunParts parts = console.parts(converter, loop, converterFactory);
-    return runCommandLineProgram(arguments, parts, &loop);
+    // Only a person at a terminal sees the line; what cron, systemd and pipes get stays as it was.
+    std::unique_ptr<TerminalProgress> progress;
+    if (TerminalProgress::wantedOnStandardError()) {
+        progress = std::make_unique<TerminalProgress>(stderr);
+        console.view.terminalLine = progress.get();
+        console.prompt.line = progress.get();
+        parts.progress = progress.get();
+    }
+    const int exitCode = runCommandLineProgram(arguments, parts, &loop);
+    console.view.terminalLine = nullptr;
+    console.prompt.line = nullptr;
+    return exitCode;
 }
 
 int commandLineMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry) {
