@@ -53,7 +53,7 @@ with them, as file searches always did: *.ppt finds .ppt, .pptx and .pptm, *.pps
 The pictures of deck.pptx go into a folder named deck beside the destination file.
 
 Switches (names in any letter case; a value is the rest of its argument):
-  /f:CODE        picture format: 17 JPG (default), 19 BMP, 16 GIF
+  /f:CODE        picture format: 17 JPG (default), 19 BMP, 16 GIF, 18 PNG, 100 WebP
   /d:FOLDER      destination folder instead of the source's own folder
   /dfn:PATTERN   destination name pattern: * is the source name; yyyy mm dd hh nn ss
                  and the other date and time specifiers expand; \ adds a folder
@@ -76,6 +76,7 @@ Switches (names in any letter case; a value is the rest of its argument):
   --shard auto   the share of a Kubernetes Indexed Job (JOB_COMPLETION_INDEX, 0-based,
                  with JOB_COMPLETIONS set in the manifest) or of a Slurm job array
                  (SLURM_ARRAY_TASK_ID with SLURM_ARRAY_TASK_COUNT)
+  --quiet        no progress line on a terminal (none is shown when standard error is not one)
   --help         this text        --version   the program's version
 
 Without SOURCE, pictavo opens its desktop window (this needs a display).
