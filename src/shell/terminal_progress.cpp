@@ -48,7 +48,8 @@ int terminalColumns(std::FILE* out) {
 std::string ProgressLineText(int number, int total, const std::string& name, std::chrono::seconds elapsed,
                              int finished, int columns) {
     const std::string count = "(" + std::to_string(number) + "/" + (total > 0 ? std::to_string(total) : "?") + ") ";
-    constexpr int BarWidth = 20;
+    // A narrow terminal gets a shorter bar, leaving room for the name.
+    const int BarWidth = std::clamp((columns - 40) / 2, 10, 20);
     const int filled = total > 0 ? std::clamp(finished * BarWidth / total, 0, BarWidth) : 0;
     const std::string bar = "[" + std::string(static_cast<std::size_t>(filled), '#') +
                             std::string(static_cast<std::size_t>(BarWidth - filled), '-') + "]";
