@@ -43,7 +43,7 @@ struct PictureFree {
 
 }  // namespace
 
-void writeWebpFile(const Picture& picture, const std::string& path, int quality) {
+void writeWebpFile(Picture picture, const std::string& path, int quality) {
     ReplacingFile file(path);
     auto fail = [&](const char* reason) {
         throw ImageError(common::fillText(common::Tr("Can not write WebP picture %s: %s"), {path, reason}));
@@ -63,6 +63,8 @@ void writeWebpFile(const Picture& picture, const std::string& path, int quality)
     // Lossy coding works on YUV: converted straight from the RGB rows, no ARGB copy in between.
     if (!WebPPictureImportRGB(&webp, picture.row(0), static_cast<int>(picture.rowBytes())))
         fail(webpReason(webp.error_code));
+    // The RGB rows are not needed while encoding: the peak stays near one picture, not two.
+    picture = Picture();
     if (!WebPEncode(&config, &webp)) fail(webpReason(webp.error_code));
     file.commit();
 }
