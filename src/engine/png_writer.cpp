@@ -174,7 +174,7 @@ private:
 
 int PngLevelForQuality(int quality) {
     if (quality < 1 || quality > 100) return DefaultPngLevel;
-    return std::clamp(quality / 10, 1, 9);
+    return std::clamp(10 - quality / 10, 1, 9);
 }
 
 void writePngFile(const Picture& picture, const std::string& path, int level) {

@@ -10,9 +10,10 @@ namespace pictavo::engine {
 /// slides (flat colour, text) comes within a few percent of the default level's size.
 inline constexpr int DefaultPngLevel = 1;
 
-/// The zlib level (1 to 9) the "Compression Quality" field asks of a PNG: 1-19 is level 1, 20-29
-/// level 2, ... 90-100 level 9; outside 1 to 100 DefaultPngLevel. The picture is lossless at any
-/// level; a higher one only trades time for a smaller file.
+/// The zlib level (1 to 9) the "Compression Quality" field asks of a PNG. As with JPEG, a lower
+/// quality gives a smaller file: 90-100 (the field's usual values) is level 1, 80-89 level 2, ...
+/// 20-29 level 8, 1-19 level 9; outside 1 to 100 DefaultPngLevel. The pixels are the same at
+/// every level; a higher one only trades time for a smaller file.
 int PngLevelForQuality(int quality);
 
 /// Writes a lossless 8-bit PNG at zlib level 1..9, replacing a file of that name: with a palette

@@ -250,17 +250,17 @@ TEST_F(ExportFolder, PngIsLosslessAtEveryLevelAndSizeFollowsTheOptions) {
 }
 
 TEST(PngLevel, QualityChoosesTheZlibLevel) {
-    const std::pair<int, int> cases[] = {{1, 1}, {19, 1}, {20, 2}, {55, 5}, {89, 8}, {90, 9}, {100, 9},
+    const std::pair<int, int> cases[] = {{100, 1}, {90, 1}, {89, 2}, {55, 5}, {20, 8}, {19, 9}, {1, 9},
                                          {0, DefaultPngLevel}, {101, DefaultPngLevel}, {-5, DefaultPngLevel}};
     for (auto [quality, level] : cases) EXPECT_EQ(PngLevelForQuality(quality), level) << quality;
 }
 
 TEST_F(ExportFolder, HigherPngLevelGivesASmallerFileOfTheSamePixels) {
     exportSlides(1, 320, 240);
-    convert(".png", {-100, -100, 10, true, true, true});
+    convert(".png", {-100, -100, 100, true, true, true});
     const std::string fast = test::readFile(slide("Slide1.png"));
     exportSlides(1, 320, 240);
-    convert(".png", {-100, -100, 100, true, true, true});
+    convert(".png", {-100, -100, 10, true, true, true});
     EXPECT_LT(test::readFile(slide("Slide1.png")).size(), fast.size());
 }
 
