@@ -103,7 +103,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-# The shared libraries are found by dpkg-shlibdeps (Qt 6, giflib, libimagequant, libjpeg-turbo and the
+# The shared libraries are found by dpkg-shlibdeps (Qt 6, giflib, libimagequant, libjpeg-turbo, libpng, libwebp and the
 # office's UNO libraries); the office that draws the slides is the one other thing it cannot work without.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libreoffice-impress")

@@ -55,4 +55,16 @@ inline void writeBenchBmp(const std::string& path, std::int32_t w, std::int32_t 
         throw std::runtime_error("cannot write " + path);
 }
 
+/// The picture as a binary PPM, for peers that read no BMP (cwebp).
+template <typename Picture>
+void writePpm(const Picture& picture, const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fprintf(f, "P6\n%d %d\n255\n", static_cast<int>(picture.width()),
+                                static_cast<int>(picture.height())) > 0;
+    for (std::int32_t y = 0; ok && y < picture.height(); ++y)
+        ok = std::fwrite(picture.row(y), 1, picture.rowBytes(), f) == picture.rowBytes();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) throw std::runtime_error("cannot write " + path);
+}
+
 }  // namespace pictavo::bench

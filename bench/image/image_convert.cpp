@@ -3,6 +3,9 @@
 //   image_convert bmp OUT.bmp WIDTH HEIGHT
 //   image_convert jpg IN.bmp OUT.jpg WIDTH HEIGHT KEEP QUALITY
 //   image_convert gif IN.bmp OUT.gif WIDTH HEIGHT KEEP
+//   image_convert png IN.bmp OUT.png WIDTH HEIGHT KEEP QUALITY
+//   image_convert webp IN.bmp OUT.webp WIDTH HEIGHT KEEP QUALITY
+//   image_convert ppm IN.bmp OUT.ppm          (the same picture for peers that read no BMP)
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "bench_picture.h"
+#include "engine/bmp_reader.h"
 #include "engine/image_output.h"
 
 int main(int argc, char** argv) {
@@ -22,8 +26,14 @@ int main(int argc, char** argv) {
             pictavo::engine::SaveAsJpeg(argv[2], argv[3], number(4), number(5), number(6) != 0, number(7));
         } else if (mode == "gif" && argc == 7) {
             pictavo::engine::SaveAsGif(argv[2], argv[3], number(4), number(5), number(6) != 0);
+        } else if (mode == "png" && argc == 8) {
+            pictavo::engine::SaveAsPng(argv[2], argv[3], number(4), number(5), number(6) != 0, number(7));
+        } else if (mode == "webp" && argc == 8) {
+            pictavo::engine::SaveAsWebp(argv[2], argv[3], number(4), number(5), number(6) != 0, number(7));
+        } else if (mode == "ppm" && argc == 4) {
+            pictavo::bench::writePpm(pictavo::engine::readBmpFile(argv[2]), argv[3]);
         } else {
-            std::fprintf(stderr, "usage: image_convert bmp|jpg|gif ...\n");
+            std::fprintf(stderr, "usage: image_convert bmp|jpg|gif|png|webp|ppm ...\n");
             return 2;
         }
     } catch (const std::exception& e) {

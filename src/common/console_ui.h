@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 
 namespace pictavo {
 
@@ -18,10 +19,20 @@ private:
     std::atomic<bool> shutdown_{false};
 };
 
+/// A line kept at the bottom of a terminal (a progress line), taken away while others print.
+class TerminalLine {
+public:
+    virtual ~TerminalLine() = default;
+    /// Clears the line, runs print, and draws the line again.
+    virtual void whilePrinting(const std::function<void()>& print) = 0;
+};
+
 /// Prints each box to a stream (standard error by default) with its caption in front and takes the default answer.
 class ConsolePrompt : public UserPrompt {
 public:
     explicit ConsolePrompt(std::FILE* out = stderr) : out_(out) {}
+    /// The terminal's progress line, cleared while a box prints; none when null.
+    TerminalLine* line = nullptr;
     void showMessage(const std::string& caption, const std::string& text, MessageIcon icon) override;
     bool askYesNo(const std::string& caption, const std::string& text, bool defaultYes) override;
 

@@ -84,10 +84,11 @@ std::string nameableName(const std::string& name) {
     return result;
 }
 
-/// The program always exports BMP; the image output makes JPG or GIF of them.
+/// The program always exports BMP, the fastest for it to write and us to read; the image output
+/// makes the other formats of them.
 int exportFormat(const std::string& formatCode) {
     std::string code = formatCode;
-    if (code == "17" || code == "16") code = "19";
+    if (code == "17" || code == "16" || code == "18" || code == "100") code = "19";
     return StrToInt(code);
 }
 

@@ -36,6 +36,9 @@ std::string BuildFormatTable(FormatTable& table) {
     table.add("17", "JPG/JPEG Files(*.jpg)", ".jpg");
     table.add("19", "BMP Files(*.bmp)", ".bmp");
     table.add("16", "GIF Files(*.gif)", ".gif");
+    // 18 is the presentation program's own code for PNG; it never had one for WebP, so 100 is ours.
+    table.add("18", "PNG Files(*.png)", ".png");
+    table.add("100", "WebP Files(*.webp)", ".webp");
     return {};
 }
 

@@ -52,7 +52,7 @@ private:
     std::vector<FormatEntry> rows_;
 };
 
-/// Appends JPG (17), BMP (19) and GIF (16); returns an error text, empty on success.
+/// Appends JPG (17), BMP (19), GIF (16), PNG (18) and WebP (100), in that order; returns an error text, empty on success.
 std::string BuildFormatTable(FormatTable& table);
 
 /// The display texts in table order, joined by "\r\n", without one after the last.

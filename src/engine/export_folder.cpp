@@ -50,7 +50,7 @@ void copyInto(const std::string& picture, const std::string& target) {
 bool IsSlidePictureName(const std::string& name) {
     if (name.size() < 10 || lowerAscii(name.substr(0, 5)) != "slide") return false;
     const std::string ext = lowerAscii(paths::extensionOf(name));
-    if (ext != ".bmp" && ext != ".jpg" && ext != ".gif") return false;
+    if (ext != ".bmp" && ext != ".jpg" && ext != ".gif" && ext != ".png" && ext != ".webp") return false;
     const std::string number = name.substr(5, name.size() - 5 - ext.size());
     return !number.empty() &&
            std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c) != 0; });

@@ -13,7 +13,9 @@
 #include "engine/bmp_reader.h"
 #include "engine/gif_writer.h"
 #include "engine/jpeg_writer.h"
+#include "engine/png_writer.h"
 #include "engine/resample_picture.h"
+#include "engine/webp_writer.h"
 
 namespace pictavo::engine {
 
@@ -68,6 +70,17 @@ void SaveAsGif(const std::string& bmpFile, const std::string& gifFile, std::int3
     writeGifFile(loadSized(bmpFile, width, height, keepAspect), gifFile);
 }
 
+void SaveAsPng(const std::string& bmpFile, const std::string& pngFile, std::int32_t width, std::int32_t height,
+               bool keepAspect, std::int32_t quality) {
+    writePngFile(loadSized(bmpFile, width, height, keepAspect), pngFile, PngLevelForQuality(quality));
+}
+
+void SaveAsWebp(const std::string& bmpFile, const std::string& webpFile, std::int32_t width, std::int32_t height,
+                bool keepAspect, std::int32_t quality) {
+    const int q = quality >= 1 && quality <= 100 ? quality : DefaultJpegQuality;
+    writeWebpFile(loadSized(bmpFile, width, height, keepAspect), webpFile, q);
+}
+
 bool KeepsExportedPictures(const std::string& destination) {
     return lowerAscii(paths::extensionOf(destination)).find("bmp") != std::string::npos;
 }
@@ -76,16 +89,34 @@ std::vector<std::string> ConvertExportedPictures(const std::string& destination,
                                                  const std::vector<std::string>& pictures,
                                                  const ImageSettings& settings) {
     if (KeepsExportedPictures(destination)) return pictures;
-    const bool gif = lowerAscii(paths::extensionOf(destination)).find("gif") != std::string::npos;
+    // The extension's letters choose, as they always did: ".jpeg" is JPG, ".xgif" GIF.
+    const std::string extension = lowerAscii(paths::extensionOf(destination));
+    using Writer = void (*)(const std::string&, const std::string&, std::int32_t, std::int32_t, bool, std::int32_t);
+    struct Format {
+        const char* letters;
+        const char* extension;
+        Writer write;
+    };
+    static const Format formats[] = {
+        {"gif", ".gif",
+         [](const std::string& in, const std::string& out, std::int32_t w, std::int32_t h, bool keep, std::int32_t) {
+             SaveAsGif(in, out, w, h, keep);
+         }},
+        {"png", ".png", SaveAsPng},
+        {"webp", ".webp", SaveAsWebp},
+    };
+    Format chosen{"jpg", ".jpg", SaveAsJpeg};
+    for (const Format& format : formats)
+        if (extension.find(format.letters) != std::string::npos) {
+            chosen = format;
+            break;
+        }
 
     std::vector<std::string> written;
     try {
         for (const std::string& bmp : pictures) {
-            const std::string target = paths::changeExtension(bmp, gif ? ".gif" : ".jpg");
-            if (gif)
-                SaveAsGif(bmp, target, settings.width, settings.height, settings.keepAspect);
-            else
-                SaveAsJpeg(bmp, target, settings.width, settings.height, settings.keepAspect, settings.quality);
+            const std::string target = paths::changeExtension(bmp, chosen.extension);
+            chosen.write(bmp, target, settings.width, settings.height, settings.keepAspect, settings.quality);
             written.push_back(target);
             ::unlink(bmp.c_str());  // a BMP that stays behind does no harm
         }

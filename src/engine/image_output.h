@@ -1,7 +1,7 @@
 #pragma once
 
 // Turns the BMP pictures the presentation program exported into the pictures the user asked
-// for: kept as BMP, or written as JPG or GIF of the requested size (and JPEG quality).
+// for: kept as BMP, or written as JPG, GIF, PNG or WebP of the requested size (and quality).
 
 #include <cstdint>
 #include <string>
@@ -19,7 +19,7 @@ struct ImageSettings {
     std::int32_t width = 0;
     /// The same for the height.
     std::int32_t height = 0;
-    /// JPEG quality, used only when it lies in 1 to 100.
+    /// JPEG and WebP quality, PNG's zlib effort (PngLevelForQuality); used only when it lies in 1 to 100.
     std::int32_t quality = 0;
     /// Stored as set; the sign of width carries the meaning.
     bool widthInPercent = false;
@@ -59,8 +59,9 @@ inline constexpr int DefaultJpegQuality = 90;
 /// True when the destination's extension asks for BMP: the exported pictures are the finished ones.
 bool KeepsExportedPictures(const std::string& destination);
 
-/// Post-processes the BMP pictures one export wrote for a destination: each becomes a ".jpg"
-/// or ".gif" of the same name beside it, unless the destination's extension asks for BMP.
+/// Post-processes the BMP pictures one export wrote for a destination: each becomes a ".jpg",
+/// ".gif", ".png" or ".webp" of the same name beside it, as the destination's extension asks
+/// (JPG when it names none of them), unless that extension asks for BMP.
 /// Returns the finished pictures. Nothing else in their folder is touched. Raises ImageError at
 /// the first picture that fails, after removing the given pictures and those written from them.
 std::vector<std::string> ConvertExportedPictures(const std::string& destination,
@@ -94,5 +95,14 @@ void SaveAsJpeg(const std::string& bmpFile, const std::string& jpgFile, std::int
 /// Loads one BMP file and writes it as GIF with a palette of at most 256 colours.
 void SaveAsGif(const std::string& bmpFile, const std::string& gifFile, std::int32_t width,
                std::int32_t height, bool keepAspect);
+
+/// Loads one BMP file and writes it as a lossless PNG, quality choosing the zlib effort.
+void SaveAsPng(const std::string& bmpFile, const std::string& pngFile, std::int32_t width,
+               std::int32_t height, bool keepAspect, std::int32_t quality);
+
+/// Loads one BMP file and writes it as a lossy WebP at that quality (DefaultJpegQuality when
+/// outside 1 to 100).
+void SaveAsWebp(const std::string& bmpFile, const std::string& webpFile, std::int32_t width,
+                std::int32_t height, bool keepAspect, std::int32_t quality);
 
 }  // namespace pictavo::engine

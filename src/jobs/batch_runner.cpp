@@ -61,6 +61,10 @@ bool BatchRunner::RunBatch() {
     for (const auto& row : planned) filesTotal_ += static_cast<int>(row.files.size());
     env_.status.progress = 0;
     env_.status.progressMax = filesTotal_;
+    if (progress) {
+        progressNumber_ = 0;
+        progress->filesCounted(filesTotal_);
+    }
     env_.status.notify();
     // A shutdown request ends the batch between files; the files under way finish first.
     try {
@@ -184,10 +188,16 @@ void BatchRunner::convertPlanned(const PlannedRow& planned) {
 }
 
 void BatchRunner::convertFile(const std::string& source, const std::string& destination) {
-    if (pool_)
-        SubmitOneFile(env_, *pool_, source, destination, selectedCode(), BuildConvertOptions(env_.options.job));
-    else
+    if (progress) progress->fileStarting(++progressNumber_, source);
+    if (pool_) {
+        std::function<void(bool)> then;
+        if (progress) then = [p = progress](bool) { p->fileFinished(); };
+        SubmitOneFile(env_, *pool_, source, destination, selectedCode(), BuildConvertOptions(env_.options.job),
+                      std::move(then));
+    } else {
         ConvertOneFile(env_, source, destination, selectedCode(), BuildConvertOptions(env_.options.job));
+        if (progress) progress->fileFinished();
+    }
 }
 
 void BatchRunner::logErrorInOrder(const std::string& message) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/translate.h"
+#include "jobs/batch_progress.h"
 #include "jobs/conversion_pool.h"
 #include "jobs/job_environment.h"
 #include "jobs/manual_list.h"
@@ -55,6 +56,8 @@ public:
     bool prepareOnFirstFile = false;
     /// The share of the batch's files this run converts; the others are left to other machines.
     Shard shard;
+    /// Told of the batch's number of files, then of each file as it starts and ends.
+    BatchProgress* progress = nullptr;
     bool running() const { return running_; }
 
 private:
@@ -94,6 +97,8 @@ private:
     /// Files handed to an office so far, and the batch's number of files.
     int filesStarted_ = 0;
     int filesTotal_ = 0;
+    /// Files handed to the progress display so far.
+    int progressNumber_ = 0;
     /// A stop was confirmed: no further file starts.
     bool stopped_ = false;
     /// Place of the next file in the batch's sorted files, counted for the shard.

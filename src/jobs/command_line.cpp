@@ -127,6 +127,8 @@ void RunCommandLine(const std::vector<std::string>& arguments, JobEnvironment& e
             destination.pattern = value("/dfn:");
         } else if (name == "/s") {
             includeSubFolders = true;
+        } else if (name == "--quiet") {
+            runner.progress = nullptr;
         } else if (name == "/h") {
             // The window of a command-line run is never shown.
         } else if (name == "/plugin") {

@@ -10,22 +10,29 @@
 #include "shell/autostart.h"
 #include "shell/command_line_run.h"
 #include "shell/desktop_open.h"
+#include "shell/terminal_progress.h"
 #include "shell/tray_only_run.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace pictavo::shell {
 
 namespace {
 
-/// The log box of a run without a window: standard output.
+/// The log box of a run without a window: standard output, each line whole beside a progress line.
 class ConsoleLogView : public jobs::LogView {
 public:
     void appendLogLine(const std::string& line) override {
-        std::fprintf(stdout, "%s\n", line.c_str());
-        std::fflush(stdout);
+        auto print = [&] {
+            std::fprintf(stdout, "%s\n", line.c_str());
+            std::fflush(stdout);
+        };
+        if (terminalLine) terminalLine->whilePrinting(print);
+        else print();
     }
+    TerminalLine* terminalLine = nullptr;
 };
 
 }  // namespace
@@ -46,7 +53,7 @@ with them, as file searches always did: *.ppt finds .ppt, .pptx and .pptm, *.pps
 The pictures of deck.pptx go into a folder named deck beside the destination file.
 
 Switches (names in any letter case; a value is the rest of its argument):
-  /f:CODE        picture format: 17 JPG (default), 19 BMP, 16 GIF
+  /f:CODE        picture format: 17 JPG (default), 19 BMP, 16 GIF, 18 PNG, 100 WebP
   /d:FOLDER      destination folder instead of the source's own folder
   /dfn:PATTERN   destination name pattern: * is the source name; yyyy mm dd hh nn ss
                  and the other date and time specifiers expand; \ adds a folder
@@ -69,6 +76,7 @@ Switches (names in any letter case; a value is the rest of its argument):
   --shard auto   the share of a Kubernetes Indexed Job (JOB_COMPLETION_INDEX, 0-based,
                  with JOB_COMPLETIONS set in the manifest) or of a Slurm job array
                  (SLURM_ARRAY_TASK_ID with SLURM_ARRAY_TASK_COUNT)
+  --quiet        no progress line on a terminal (none is shown when standard error is not one)
   --help         this text        --version   the program's version
 
 Without SOURCE, pictavo opens its desktop window (this needs a display).
@@ -131,7 +139,18 @@ int commandLineMain(const std::vector<std::string>& arguments, jobs::Converter& 
                     jobs::ConverterFactory* converterFactory) {
     Console console(loop);
     RunParts parts = console.parts(converter, loop, converterFactory);
-    return runCommandLineProgram(arguments, parts, &loop);
+    // Only a person at a terminal sees the line; what cron, systemd and pipes get stays as it was.
+    std::unique_ptr<TerminalProgress> progress;
+    if (TerminalProgress::wantedOnStandardError()) {
+        progress = std::make_unique<TerminalProgress>(stderr);
+        console.view.terminalLine = progress.get();
+        console.prompt.line = progress.get();
+        parts.progress = progress.get();
+    }
+    const int exitCode = runCommandLineProgram(arguments, parts, &loop);
+    console.view.terminalLine = nullptr;
+    console.prompt.line = nullptr;
+    return exitCode;
 }
 
 int commandLineMain(const std::vector<std::string>& arguments, const automation::ServerRegistry& registry) {

@@ -30,6 +30,7 @@ int runCommandLineProgram(const std::vector<std::string>& arguments, RunParts& p
                                return jobs::ModifyTimeText(when, locale);
                            }});
     jobs::BatchRunner runner(env, list, parts.finder);
+    runner.progress = parts.progress;
 
     runner.formatTableFailed = !core.buildFormatTable().empty();
     Settings settings = core.openSettings({.switchLanguage = [](const std::string& code) { UseInterfaceLanguage(code); },

@@ -34,6 +34,8 @@ struct RunParts {
     std::string executable{};
     /// Makes the offices of documents converted side by side; none: one at a time.
     jobs::ConverterFactory* converterFactory = nullptr;
+    /// Follows the files of a command-line run (a terminal's progress line); none when null.
+    jobs::BatchProgress* progress = nullptr;
     /// The environment "--shard auto" reads.
     common::EnvironmentLookup environment = [](const char* name) -> const char* { return std::getenv(name); };
 };

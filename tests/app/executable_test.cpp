@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,6 +206,65 @@ TEST_F(ExecutableTest, SourceNamesWithParenthesesBracketsSemicolonsAndLineBreaks
     Outcome parentheses = run({w + "talks/deck (1).pptx"});
     EXPECT_EQ(conversions(parentheses),
               std::vector<std::string>{w + "talks/deck (1).pptx to " + w + "talks/deck (1).jpg"});
+}
+
+/// Runs the program with standard error on a pseudo-terminal (standard output on a file) and
+/// returns what the terminal received.
+std::string runOnTerminal(ExecutableTest& test, const std::vector<std::string>& arguments, Outcome& outcome) {
+    int terminal = -1;
+    winsize size{};
+    size.ws_col = 60;
+    size.ws_row = 20;
+    const std::string program = runtimeBinary("pictavo_fake_office");
+    const std::string out = test.home.path() + "pty.out";
+    pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+    if (pid == 0) {
+        for (const auto& [name, value] : test.environment) setenv(name.c_str(), value.c_str(), 1);
+        if (chdir(test.work.path().c_str()) != 0) _exit(127);
+        UniqueFd o(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        dup2(o.get(), 1);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    std::string seen;
+    char buffer[4096];
+    // Read until the program closed its side (EIO on Linux once no process holds it).
+    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) seen.append(buffer, static_cast<std::size_t>(n));
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = readFile(out);
+    return seen;
+}
+
+TEST_F(ExecutableTest, AProgressLineOnlyOnATerminalAndNotWithQuiet) {
+    for (const char* name : {"a", "b", "c"}) work.file(std::string("talks/") + name + ".ppt", "slides=2\nsize=8x6\n");
+    Outcome piped = run({"/j:1", "talks/"});
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.err, "") << "no terminal, no line";
+
+    Outcome shown;
+    const std::string terminal = runOnTerminal(*this, {"/j:1", "talks/"}, shown);
+    EXPECT_EQ(shown.exitCode, 0) << terminal;
+    // The count is known before the first file; every file gets its turn; the line is cleared at the end.
+    for (const char* name : {"a.ppt  [", "b.ppt  [", "c.ppt  [", "(1/3) ", "(3/3) "})
+        EXPECT_NE(terminal.find(name), std::string::npos) << name << "\n" << terminal;
+    EXPECT_NE(terminal.find("elapsed"), std::string::npos) << terminal;
+    EXPECT_TRUE(terminal.ends_with("\r\x1b[K")) << terminal;
+    // Cleared before each log line (which goes to standard output, unchanged) and never wider than the terminal.
+    EXPECT_EQ(conversions(shown), conversions(piped));
+    std::size_t at = 0;
+    for (std::size_t next; (next = terminal.find('\r', at + 1)) != std::string::npos; at = next)
+        EXPECT_LT(next - at, 60u + 4) << terminal.substr(at, next - at);
+
+    Outcome quiet;
+    EXPECT_EQ(runOnTerminal(*this, {"--quiet", "/j:1", "talks/"}, quiet), "");
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(conversions(quiet), conversions(piped));
 }
 
 TEST_F(ExecutableTest, MissingSourceFolderIsAnErrorReportedWithoutWaiting) {

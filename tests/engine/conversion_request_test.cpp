@@ -56,18 +56,21 @@ TEST(ConvertOptions, NonNumericDelimiterRaisesThePlatformMessage) {
     EXPECT_THAT([&] { StrToInt(value); }, ThrowsMessage<ConvertError>(StrEq("'tab' is not a valid integer value")));
 }
 
-TEST(FormatTable, HoldsTheThreeFormatsInOrder) {
+TEST(FormatTable, HoldsTheFormatsInOrderWithTheOldCodesFirst) {
     FormatTable table;
     EXPECT_EQ(BuildFormatTable(table), "");
-    ASSERT_EQ(table.count(), 3);
-    EXPECT_EQ(FormatDisplayList(table), "17=JPG/JPEG Files(*.jpg)\r\n19=BMP Files(*.bmp)\r\n16=GIF Files(*.gif)");
-    EXPECT_EQ(FormatCodeAt(table, 0), "17");
-    EXPECT_EQ(FormatCodeAt(table, 1), "19");
-    EXPECT_EQ(FormatCodeAt(table, 2), "16");
+    ASSERT_EQ(table.count(), 5);
+    // Stored settings keep an index and watcher.ini a caption: the first three never move.
+    EXPECT_EQ(FormatDisplayList(table),
+              "17=JPG/JPEG Files(*.jpg)\r\n19=BMP Files(*.bmp)\r\n16=GIF Files(*.gif)\r\n18=PNG Files(*.png)\r\n"
+              "100=WebP Files(*.webp)");
+    const std::pair<const char*, const char*> rows[] = {
+        {"17", ".jpg"}, {"19", ".bmp"}, {"16", ".gif"}, {"18", ".png"}, {"100", ".webp"}};
     FakeUserPrompt prompt;
-    EXPECT_EQ(FormatExtensionAt(table, 0, prompt), ".jpg");
-    EXPECT_EQ(FormatExtensionAt(table, 1, prompt), ".bmp");
-    EXPECT_EQ(FormatExtensionAt(table, 2, prompt), ".gif");
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(FormatCodeAt(table, i), rows[i].first);
+        EXPECT_EQ(FormatExtensionAt(table, i, prompt), rows[i].second);
+    }
     EXPECT_TRUE(prompt.boxes.empty());
     EXPECT_EQ(table.at(0).displayText, "17=JPG/JPEG Files(*.jpg)");
     EXPECT_EQ(FormatDisplayList(FormatTable{}), "");
@@ -76,14 +79,14 @@ TEST(FormatTable, HoldsTheThreeFormatsInOrder) {
 TEST(FormatTable, IndexOutsideTheTable) {
     FormatTable table;
     BuildFormatTable(table);
-    for (int index : {3, -1}) {
+    for (int index : {5, -1}) {
         EXPECT_THAT([&] { FormatCodeAt(table, index); },
                     ThrowsMessage<std::out_of_range>(StrEq("List index out of bounds (" + std::to_string(index) + ")")));
     }
     FakeUserPrompt prompt;
-    EXPECT_EQ(FormatExtensionAt(table, 3, prompt), "");
+    EXPECT_EQ(FormatExtensionAt(table, 5, prompt), "");
     ASSERT_EQ(prompt.boxes.size(), 1u);
-    EXPECT_EQ(prompt.boxes[0].text, "Destination file format 3 does not exist!");
+    EXPECT_EQ(prompt.boxes[0].text, "Destination file format 5 does not exist!");
     EXPECT_EQ(prompt.boxes[0].caption, "Pictavo");
 
     // The English text with its placeholder is the message identifier; the index fills the translation.

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #include "engine/image_test_files.h"
+#include "engine/png_writer.h"
 #include "support/temp_dir.h"
 
 namespace pictavo::engine {
@@ -100,7 +102,9 @@ TEST_F(ExportFolder, DestinationExtensionChoosesTheFormat) {
         {".bmp", {"Slide1.bmp", "Slide2.bmp"}},  {".BMP", {"Slide1.bmp", "Slide2.bmp"}},
         {".gif", {"Slide1.gif", "Slide2.gif"}},  {".GiF", {"Slide1.gif", "Slide2.gif"}},
         {".jpg", {"Slide1.jpg", "Slide2.jpg"}},  {".jpeg", {"Slide1.jpg", "Slide2.jpg"}},
-        {".png", {"Slide1.jpg", "Slide2.jpg"}},  {".xbmp", {"Slide1.bmp", "Slide2.bmp"}},
+        {".png", {"Slide1.png", "Slide2.png"}},  {".xbmp", {"Slide1.bmp", "Slide2.bmp"}},
+        {".PNG", {"Slide1.png", "Slide2.png"}},  {".webp", {"Slide1.webp", "Slide2.webp"}},
+        {".tif", {"Slide1.jpg", "Slide2.jpg"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);
@@ -207,6 +211,85 @@ TEST_F(ExportFolder, GifsHaveAtMost256ColoursAtTheTargetSize) {
         EXPECT_EQ(gif.width, 480);
         EXPECT_EQ(gif.height, 360);
         EXPECT_LE(gif.colours, 256);
+    }
+}
+
+TEST_F(ExportFolder, PngIsLosslessAtEveryLevelAndSizeFollowsTheOptions) {
+    // Many colours (RGB rows) and three flat ones (a palette of 2 bits): both come back exactly.
+    const test::Rgb flat[] = {{255, 255, 255}, {20, 40, 200}, {0, 0, 0}};
+    struct Case {
+        const char* what;
+        std::function<test::Rgb(std::int32_t, std::int32_t)> pixel;
+    };
+    const Case pictures[] = {
+        {"photo", [](std::int32_t x, std::int32_t y) { return test::testPixel(x, y, 160, 120); }},
+        {"flat", [&](std::int32_t x, std::int32_t y) { return flat[(x / 7 + y / 5) % 3]; }},
+    };
+    for (const Case& picture : pictures) {
+        for (int quality : {0, 10, 55, 100}) {
+            SCOPED_TRACE(std::string(picture.what) + " at quality " + std::to_string(quality));
+            fs::remove_all(dir_.path() + "deck");
+            exported_ = {dir_.file("deck/Slide1.bmp", test::makeBmp({160, 120, 24}, picture.pixel))};
+            convert(".png", {-100, -100, quality, true, true, true});
+            const test::DecodedPicture png = test::decodePng(slide("Slide1.png"));
+            ASSERT_EQ(png.width, 160);
+            ASSERT_EQ(png.height, 120);
+            for (std::int32_t y = 0; y < 120; ++y)
+                for (std::int32_t x = 0; x < 160; ++x) ASSERT_EQ(png.at(x, y), picture.pixel(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(test::readFile(slide("Slide1.png")).substr(1, 3), "PNG");
+
+    exportSlides(2, 960, 720);
+    convert(".png", {-50, 0, 90, true, false, true});
+    for (const char* name : {"Slide1.png", "Slide2.png"}) {
+        const test::DecodedPicture png = test::decodePng(slide(name));
+        EXPECT_EQ(png.width, 480);
+        EXPECT_EQ(png.height, 360);
+    }
+}
+
+TEST(PngLevel, QualityChoosesTheZlibLevel) {
+    const std::pair<int, int> cases[] = {{100, 1}, {90, 1}, {89, 2}, {55, 5}, {20, 8}, {19, 9}, {1, 9},
+                                         {0, DefaultPngLevel}, {101, DefaultPngLevel}, {-5, DefaultPngLevel}};
+    for (auto [quality, level] : cases) EXPECT_EQ(PngLevelForQuality(quality), level) << quality;
+}
+
+TEST_F(ExportFolder, HigherPngLevelGivesASmallerFileOfTheSamePixels) {
+    exportSlides(1, 320, 240);
+    convert(".png", {-100, -100, 100, true, true, true});
+    const std::string fast = test::readFile(slide("Slide1.png"));
+    exportSlides(1, 320, 240);
+    convert(".png", {-100, -100, 10, true, true, true});
+    EXPECT_LT(test::readFile(slide("Slide1.png")).size(), fast.size());
+}
+
+TEST_F(ExportFolder, WebpHonoursTheQualityAndTheSize) {
+    std::size_t sizes[2];
+    double fidelity[2];
+    const int qualities[] = {20, 95};
+    for (int i = 0; i < 2; ++i) {
+        exportSlides(1, 320, 240);
+        convert(".webp", {-100, -100, qualities[i], true, true, true});
+        const std::string bytes = test::readFile(slide("Slide1.webp"));
+        EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+        EXPECT_EQ(bytes.substr(8, 8), "WEBPVP8 ") << "lossy, not lossless (VP8L)";
+        sizes[i] = bytes.size();
+        const test::DecodedPicture webp = test::decodeWebp(slide("Slide1.webp"));
+        ASSERT_EQ(webp.width, 320);
+        ASSERT_EQ(webp.height, 240);
+        fidelity[i] = test::psnr(test::testPicture(320, 240), webp);
+    }
+    EXPECT_LT(sizes[0], sizes[1]);
+    EXPECT_LT(fidelity[0], fidelity[1]);
+    EXPECT_GE(fidelity[1], 35.0);
+
+    exportSlides(2, 960, 720);
+    convert(".webp", {-50, 0, 0, true, false, true});
+    for (const char* name : {"Slide1.webp", "Slide2.webp"}) {
+        const test::DecodedPicture webp = test::decodeWebp(slide(name));
+        EXPECT_EQ(webp.width, 480);
+        EXPECT_EQ(webp.height, 360);
     }
 }
 

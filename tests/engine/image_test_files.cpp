@@ -2,12 +2,15 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <png.h>
+#include <webp/decode.h>
 
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace pictavo::test {
 
@@ -158,6 +161,38 @@ bool decompress(jpeg_decompress_struct& info, std::FILE* in, DecodedPicture& out
 }
 
 }  // namespace
+
+DecodedPicture decodePng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) throw std::runtime_error("cannot read PNG " + path);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) throw std::runtime_error("bad PNG " + path);
+    DecodedPicture out;
+    out.width = static_cast<std::int32_t>(image.width);
+    out.height = static_cast<std::int32_t>(image.height);
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) out.pixels.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
+    return out;
+}
+
+DecodedPicture decodeWebp(const std::string& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    int width = 0, height = 0;
+    std::uint8_t* rgb = WebPDecodeRGB(bytes.data(), bytes.size(), &width, &height);
+    if (!rgb) throw std::runtime_error("bad WebP " + path);
+    DecodedPicture out;
+    out.width = width;
+    out.height = height;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height * 3; i += 3)
+        out.pixels.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
+    WebPFree(rgb);
+    return out;
+}
 
 DecodedPicture decodeJpeg(const std::string& path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);

@@ -46,6 +46,8 @@ struct DecodedPicture {
 
 DecodedPicture decodeJpeg(const std::string& path);
 DecodedPicture decodeGif(const std::string& path);
+DecodedPicture decodePng(const std::string& path);
+DecodedPicture decodeWebp(const std::string& path);
 
 /// Peak signal-to-noise ratio in dB of b against a, over all channels.
 double psnr(const DecodedPicture& a, const DecodedPicture& b);

@@ -11,6 +11,8 @@
 #include "engine/gif_writer.h"
 #include "engine/image_test_files.h"
 #include "engine/jpeg_writer.h"
+#include "engine/png_writer.h"
+#include "engine/webp_writer.h"
 #include "support/temp_dir.h"
 
 namespace pictavo::engine {
@@ -69,6 +71,10 @@ TEST(Writers, FailureLeavesAnEarlierPictureAndNoStrayFile) {
     EXPECT_THAT([&] { writeJpegFile(Picture(70000, 1), jpg, 90); },
                 testing::ThrowsMessage<ImageError>(testing::HasSubstr("65500")));
     EXPECT_THROW(writeGifFile(Picture(0, 5), dir.path() + "Slide1.gif"), ImageError);
+    // WebP stops at 16383 pixels a side, with libwebp's reason; an empty PNG is refused.
+    EXPECT_THAT([&] { writeWebpFile(Picture(16384, 1), dir.path() + "Slide1.jpg", 90); },
+                testing::ThrowsMessage<ImageError>(testing::HasSubstr("16383")));
+    EXPECT_THROW(writePngFile(Picture(0, 5), dir.path() + "Slide1.png", 1), ImageError);
     EXPECT_EQ(test::readFile(jpg), "earlier picture");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }

@@ -3,7 +3,9 @@
 #include "office_test_support.h"
 #include "common/paths.h"
 #include "common/translate.h"
+#include "engine/bmp_reader.h"
 #include "engine/conversion_driver.h"
+#include "engine/image_test_files.h"
 #include "support/fake_file_system.h"
 #include "support/fake_image_output.h"
 #include "support/fake_ui_host.h"
@@ -499,6 +501,64 @@ TEST(Office, AConversionThatFailsAfterItsFirstPictureLeavesNoneOfItsPictures) {
         EXPECT_TRUE(std::filesystem::is_directory(folder + "Slide2" + ext));
         EXPECT_THAT(readFile(folder + "deck.log"), HasSubstr("can not convert"));
         EXPECT_FALSE(std::filesystem::exists(files.workFolders.back())) << "nothing stays in the work folder";
+    }
+    engine.ReleaseHost();
+}
+
+TEST(Office, PngAndWebpOfARealDeckDecodeAtTheirSizeWithPngLosslessAndWebpAtItsQuality) {
+    PICTAVO_REQUIRE_FIXTURES();
+    TempDir dir;
+    automation::ServerRegistry registry;
+    registry.add(engine::PresentationProgId, std::make_shared<office::ImpressServer>(attachingSettings()));
+    FakeMessagePump pump;
+    FakeUserPrompt prompt;
+    FakeFileSystem files;
+    engine::DriverParts parts;
+    parts.files = &files;
+    engine::ConversionDriver engine(registry, pump, prompt, parts);
+    const std::string deck = fixturesDir() + "poi-sampleshow.ppt";
+    auto convert = [&](const std::string& name, const std::string& code, engine::ImageSettings settings) {
+        engine.SetImageSettings(settings);
+        dir.folder(name.substr(0, name.find('/')));
+        std::string error;
+        EXPECT_TRUE(engine.ConvertDocument(deck, dir.path() + name, code, "", error)) << error;
+        return dir.path() + paths::changeExtension(name, "") + "/";
+    };
+    // The office's own pictures, and the same slides through the image output.
+    const std::string bmp = convert("bmp/deck.bmp", "19", {-100, -100, 90, true, true, true});
+    const std::string png = convert("png/deck.png", "18", {-100, -100, 10, true, true, true});
+    const std::string half = convert("half/deck.png", "18", {-50, 0, 0, true, false, true});
+    const std::string good = convert("good/deck.webp", "100", {-100, -100, 95, true, true, true});
+    const std::string poor = convert("poor/deck.webp", "100", {-100, -100, 15, true, true, true});
+    ASSERT_THAT(slidePictures(bmp), SizeIs(2));
+    EXPECT_THAT(slidePictures(png, ".png"), SizeIs(2));
+    EXPECT_THAT(slidePictures(good, ".webp"), SizeIs(2));
+
+    for (const std::string slide : {"Slide1", "Slide2"}) {
+        SCOPED_TRACE(slide);
+        const engine::Picture office = engine::readBmpFile(bmp + slide + ".bmp");
+        DecodedPicture source;
+        source.width = office.width();
+        source.height = office.height();
+        for (std::int32_t y = 0; y < office.height(); ++y)
+            for (std::int32_t x = 0; x < office.width(); ++x)
+                source.pixels.push_back({office.row(y)[x * 3], office.row(y)[x * 3 + 1], office.row(y)[x * 3 + 2]});
+
+        const DecodedPicture lossless = decodePng(png + slide + ".png");
+        EXPECT_EQ(lossless.width, source.width);
+        EXPECT_EQ(lossless.height, source.height);
+        EXPECT_TRUE(lossless.pixels == source.pixels) << "PNG must hold the office's pixels exactly";
+        const DecodedPicture small = decodePng(half + slide + ".png");
+        EXPECT_EQ(small.width, source.width / 2);
+        EXPECT_EQ(small.height, source.height / 2);
+
+        const DecodedPicture atHigh = decodeWebp(good + slide + ".webp");
+        const DecodedPicture atLow = decodeWebp(poor + slide + ".webp");
+        ASSERT_EQ(atHigh.width, source.width);
+        ASSERT_EQ(atHigh.height, source.height);
+        EXPECT_GT(psnr(source, atHigh), psnr(source, atLow));
+        EXPECT_GE(psnr(source, atHigh), 35.0);
+        EXPECT_GT(std::filesystem::file_size(good + slide + ".webp"), std::filesystem::file_size(poor + slide + ".webp"));
     }
     engine.ReleaseHost();
 }
