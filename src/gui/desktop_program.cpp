@@ -8,6 +8,7 @@
 #include "gui/add_files_link.h"
 #include "gui/log_memos.h"
 #include "gui/main_window.h"
+#include "gui/source_deletion.h"
 #include "gui/tray_icon.h"
 #include "shell/autostart.h"
 #include "watch/watcher_ini.h"
@@ -43,6 +44,8 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
       batch_(core_.env, manualList_, parts.run.finder),
       settings_(core_.openSettings({.switchLanguage = [this](const std::string& code) { switchLanguage(code); },
                                     .startAllWatches = [this] { watches_->runtime.StartWatch(); }})) {
+    // The desktop's own Trash, made where it is missing, as the file manager would.
+    core_.env.moveToTrash = MoveToDesktopTrash;
     tray_ = std::make_unique<TrayIcon>(parts.trayView, TrayIcon::Commands{
         [this] { window_->restoreFromTray(); }, [this] { window_->showMinimized(); }, [this] { window_->addWatch(); },
         [this] { window_->close(); }});

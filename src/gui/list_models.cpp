@@ -35,7 +35,11 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         const std::vector<std::string> texts = rows_->texts(row);
         auto column = static_cast<std::size_t>(index.column());
-        return column < texts.size() ? QString::fromStdString(texts[column]) : QVariant();
+        if (column >= texts.size()) return {};
+        std::string text = texts[column];
+        if (role == Qt::ToolTipRole && toolTipNote)
+            if (std::string note = toolTipNote(row); !note.empty()) text += "\n" + note;
+        return QString::fromStdString(text);
     }
     if (role == Qt::CheckStateRole && index.column() == 0) return rows_->checked(row) ? Qt::Checked : Qt::Unchecked;
     return {};

@@ -10,6 +10,8 @@
 #include "gui/list_views.h"
 #include "gui/log_memos.h"
 #include "gui/main_window_texts.h"
+#include "gui/picture_preview.h"
+#include "gui/source_deletion.h"
 #include "gui/stop_watcher.h"
 #include "gui/translatable.h"
 #include "gui/watch_dialog.h"
@@ -125,6 +127,7 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     watchDialog_ = std::make_unique<WatchDialog>(parts_.env, parts_.folders, this);
 
     buildMenus();
+    deletionNote_->follow(action("DeleteSourceFileAfterConversion1"));
     parts_.env.status.changed = [this] { showStatus(); };
 }
 
@@ -209,6 +212,8 @@ QWidget* MainWindow::buildManualPage() {
 
     imagePanel_ = new ImageOptionsPanel(parts_.settings, parts_.env.prompt);
     layout->addWidget(imagePanel_);
+    deletionNote_ = new SourceDeletionNote;
+    layout->addWidget(deletionNote_);
 
     auto* view = new ManualListView;
     manualView_ = view;
@@ -221,11 +226,17 @@ QWidget* MainWindow::buildManualPage() {
     // As in the original program, a double click on the manual list edits the focused watch row.
     connect(manualView_, &QTreeView::doubleClicked, this, [this] { editWatch(); });
 
+    manualModel_->toolTipNote = [this](std::size_t row) { return rowPicturesNote(row); };
+    connect(manualView_->selectionModel(), &QItemSelectionModel::currentChanged, this, &MainWindow::showRowPictures);
+    preview_ = new PicturePreview([this](const std::string& picture) { parts_.opener.open(picture); });
+
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(manualView_);
+    splitter->addWidget(preview_);
     splitter->addWidget(buildLogGroup(manualMemo_, "MemoManualLog"));
     splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(1, 0);
+    splitter->setStretchFactor(2, 2);
     layout->addWidget(splitter, 1);
 
     progress_ = new QProgressBar;
@@ -411,9 +422,42 @@ void MainWindow::convert() {
     {
         BusyCursor busy;
         StopWatcher::Installed watching(*stopWatcher_);
-        jobs::RunConvertCommand(parts_.batch, parts_.env);
+        jobs::RunConvertCommand(parts_.batch, parts_.env, &parts_.opener);
     }
     showStatus();
+    showRowPictures();
+}
+
+void MainWindow::showRowPictures() {
+    QModelIndex current = manualView_->selectionModel()->currentIndex();
+    preview_->showFolder(current.isValid() ? rowPicturesFolder(static_cast<std::size_t>(current.row())) : std::string());
+}
+
+std::string MainWindow::rowPicturesFolder(std::size_t row) const {
+    const auto& rows = parts_.manualList.rows();
+    if (row >= rows.size()) return {};
+    const auto& formats = parts_.env.formats.rows();
+    const int format = parts_.env.options.formatIndex;
+    // Only the folder matters, and it is the destination without its extension, whichever.
+    const std::string extension = format >= 0 && static_cast<std::size_t>(format) < formats.size()
+                                      ? formats[static_cast<std::size_t>(format)].extension
+                                      : std::string(".jpg");
+    return jobs::RowPicturesFolder(parts_.env.pictures, rows[row], extension, parts_.env.destinationContext());
+}
+
+std::string MainWindow::rowPicturesNote(std::size_t row) const {
+    const auto& rows = parts_.manualList.rows();
+    if (row >= rows.size()) return {};
+    if (rows[row].isFolder) {
+        if (std::string newest = parts_.env.pictures.newestUnder(rows[row].path); !newest.empty())
+            return common::fillText(common::Tr("Pictures of its last presentation: %s"), {newest});
+        const std::string planned = jobs::PlannedPicturesFolder(rows[row], ".jpg", parts_.env.destinationContext());
+        return planned.empty() ? std::string()
+                               : common::fillText(common::Tr("Pictures: a folder named after each presentation, under %s"),
+                                                  {planned});
+    }
+    const std::string folder = rowPicturesFolder(row);
+    return folder.empty() ? std::string() : common::fillText(common::Tr("Pictures: %s"), {folder});
 }
 
 void MainWindow::checkRows(bool checked) {
@@ -498,6 +542,11 @@ void MainWindow::viewResultLog() {
 void MainWindow::reportErrors() { errorReporter_->SendErrorReport(windowTitle().toStdString()); }
 
 void MainWindow::toggleFlag(QAction* item, int flag) {
+    if (flag == static_cast<int>(shell::Flag::DeleteSourceAfterConversion) && item->isChecked() &&
+        !ConfirmSourceDeletion(parts_.env.prompt)) {
+        item->setChecked(false);
+        return;
+    }
     try {
         parts_.settings.applyFlag(static_cast<shell::Flag>(flag), item->isChecked());
     } catch (const std::exception& e) {

@@ -81,7 +81,8 @@ private:
     std::shared_ptr<ConversionPool> pool_;
 };
 
-/// The "Convert" command: runs the batch and answers with its closing message.
-void RunConvertCommand(BatchRunner& runner, JobEnvironment& env);
+/// The "Convert" command: runs the batch and answers with its closing message. With an opener,
+/// the message names the folder of the last pictures made and offers to open it.
+void RunConvertCommand(BatchRunner& runner, JobEnvironment& env, DesktopOpener* opener = nullptr);
 
 }  // namespace pictavo::jobs

@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "jobs/conversion_log.h"
 #include "jobs/conversion_pool.h"
+#include "jobs/converted_pictures.h"
 #include "jobs/destination_rule.h"
 #include "jobs/option_state.h"
 
@@ -41,6 +42,11 @@ struct JobEnvironment {
     PatternExpander expandPattern{};
     /// True while another process holds the file open.
     std::function<bool(const std::string&)> fileInUse{};
+    /// Moves a source that is to be deleted into the desktop's Trash; false where there is none,
+    /// and the source is deleted for good. Unset: always deleted.
+    std::function<bool(const std::string&)> moveToTrash{};
+    /// Where the pictures of the conversions went.
+    ConvertedPictures pictures{};
     JobStatus status{};
     /// Makes the offices of conversions that run side by side; without one, one runs at a time.
     ConverterFactory* converterFactory = nullptr;
