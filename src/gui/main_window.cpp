@@ -230,13 +230,19 @@ QWidget* MainWindow::buildManualPage() {
     connect(manualView_->selectionModel(), &QItemSelectionModel::currentChanged, this, &MainWindow::showRowPictures);
     preview_ = new PicturePreview([this](const std::string& picture) { parts_.opener.open(picture); });
 
+    // The strip keeps its height under the list; the list takes what the splitter gives.
+    auto* listAndPictures = new QWidget;
+    auto* listColumn = new QVBoxLayout(listAndPictures);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(2);
+    listColumn->addWidget(manualView_, 1);
+    listColumn->addWidget(preview_);
+
     auto* splitter = new QSplitter(Qt::Vertical);
-    splitter->addWidget(manualView_);
-    splitter->addWidget(preview_);
+    splitter->addWidget(listAndPictures);
     splitter->addWidget(buildLogGroup(manualMemo_, "MemoManualLog"));
     splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 0);
-    splitter->setStretchFactor(2, 2);
+    splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter, 1);
 
     progress_ = new QProgressBar;
@@ -543,7 +549,7 @@ void MainWindow::reportErrors() { errorReporter_->SendErrorReport(windowTitle().
 
 void MainWindow::toggleFlag(QAction* item, int flag) {
     if (flag == static_cast<int>(shell::Flag::DeleteSourceAfterConversion) && item->isChecked() &&
-        !ConfirmSourceDeletion(parts_.env.prompt)) {
+        !deletionNote_->confirmTurningOn(parts_.env.prompt)) {
         item->setChecked(false);
         return;
     }

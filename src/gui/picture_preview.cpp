@@ -47,7 +47,7 @@ SlideThumbnails::~SlideThumbnails() {
 }
 
 void SlideThumbnails::showFolder(const QString& folder) {
-    if (folder == folder_ && !folder.isEmpty()) return;
+    // The same folder is read again: a conversion may just have filled it.
     beginResetModel();
     ++generation_;
     folder_ = folder;

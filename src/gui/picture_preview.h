@@ -26,7 +26,7 @@ public:
     explicit SlideThumbnails(QObject* parent = nullptr);
     ~SlideThumbnails() override;
 
-    /// Shows the pictures of folder; an empty folder name shows none.
+    /// Shows the pictures of folder as they are now; an empty folder name shows none.
     void showFolder(const QString& folder);
     const QString& folder() const { return folder_; }
     QString picture(int row) const { return row >= 0 && row < pictures_.size() ? pictures_[row] : QString(); }

@@ -29,16 +29,25 @@ SourceDeletionNote::SourceDeletionNote(QWidget* parent) : QWidget(parent) {
 }
 
 void SourceDeletionNote::follow(QAction* option) {
+    option_ = option;
     if (!option) return;
     setVisible(option->isChecked());
-    connect(option, &QAction::toggled, this, &QWidget::setVisible);
+    connect(option, &QAction::toggled, this, [this](bool on) {
+        if (!asking_) setVisible(on);
+    });
 }
 
-bool ConfirmSourceDeletion(UserPrompt& prompt) {
-    return prompt.askYesNo(common::Tr("Confirm"),
-                           common::Tr("Source files will be moved to the Trash after each successful conversion "
-                                      "(deleted for good where there is no Trash).\n\nTurn this on?"),
-                           false);
+bool SourceDeletionNote::confirmTurningOn(UserPrompt& prompt) {
+    asking_ = true;
+    hide();
+    const bool yes = prompt.askYesNo(common::Tr("Confirm"),
+                                     common::Tr("Source files will be moved to the Trash after each successful "
+                                                "conversion (deleted for good where there is no Trash).\n\nTurn "
+                                                "this on?"),
+                                     false);
+    asking_ = false;
+    setVisible(yes && option_ && option_->isChecked());
+    return yes;
 }
 
 bool MoveToDesktopTrash(const std::string& path) {

@@ -18,10 +18,14 @@ public:
     explicit SourceDeletionNote(QWidget* parent = nullptr);
     /// Shown exactly while the option's item is checked, however it changes.
     void follow(QAction* option);
-};
+    /// The one question before sources are deleted after conversions; false keeps the option
+    /// off. The line waits for the answer.
+    bool confirmTurningOn(UserPrompt& prompt);
 
-/// The one question before sources are deleted after conversions; false keeps the option off.
-bool ConfirmSourceDeletion(UserPrompt& prompt);
+private:
+    QAction* option_ = nullptr;
+    bool asking_ = false;
+};
 
 /// Moves a converted source into the desktop's Trash (the home one, or that of the file's own
 /// file system), making the home Trash where the desktop has none yet. False when it cannot.

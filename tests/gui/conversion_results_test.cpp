@@ -155,6 +155,20 @@ TEST_F(ConversionResults, ThePreviewShowsTheSelectedRowsPicturesInSlideOrderAndO
     EXPECT_THAT(opener.opened, ElementsAre(pictures + "Slide3.bmp"));
 }
 
+TEST_F(ConversionResults, ThePreviewOfTheSelectedRowShowsThePicturesItsConversionJustMade) {
+    const std::string deck = home.file("talks/deck.pptx", "deck");
+    engine.duringSource = [&](const std::string&) {
+        writePicture(home.path() + "talks/deck/Slide1.jpg", {40, 30}, Qt::red);
+        writePicture(home.path() + "talks/deck/Slide2.jpg", {40, 30}, Qt::green);
+    };
+    program->manualList().AddManualRow(true, deck, {}, {});
+    selectRow(0);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !thumbnails().folder().isEmpty(); }));
+    EXPECT_EQ(thumbnails().rowCount(), 0);
+    window().convert();
+    EXPECT_TRUE(test::processEventsUntil([&] { return thumbnails().rowCount() == 2; }));
+}
+
 TEST_F(ConversionResults, ThePreviewKeepsOnlyAFewThumbnailsDecoded) {
     const std::string folder = home.folder("deck");
     for (int slide = 1; slide <= 30; ++slide) writePicture(folder + "Slide" + std::to_string(slide) + ".jpg", {800, 600}, Qt::gray);
@@ -176,8 +190,12 @@ TEST_F(ConversionResults, TurningSourceDeletionOnAsksOnceAndThePageShowsIt) {
     SourceDeletionNote* note = window().deletionNote();
     EXPECT_TRUE(note->isHidden());
 
+    // The line waits for the answer: it is not shown while the question is.
+    bool shownWhileAsked = true;
+    prompt.onAsk = [&] { shownWhileAsked = !note->isHidden(); };
     prompt.answers = {false};
     deleteSources().trigger();
+    EXPECT_FALSE(shownWhileAsked);
     ASSERT_THAT(prompt.boxes, SizeIs(1));
     EXPECT_EQ(prompt.boxes[0].caption, "Confirm");
     EXPECT_THAT(prompt.boxes[0].text, ::testing::StartsWith("Source files will be moved to the Trash after each "
@@ -188,6 +206,8 @@ TEST_F(ConversionResults, TurningSourceDeletionOnAsksOnceAndThePageShowsIt) {
 
     prompt.answers = {true};
     deleteSources().trigger();
+    EXPECT_FALSE(shownWhileAsked);
+    prompt.onAsk = nullptr;
     EXPECT_THAT(prompt.boxes, SizeIs(2));
     EXPECT_TRUE(deleteSources().isChecked());
     EXPECT_TRUE(program->settings().flagState(shell::Flag::DeleteSourceAfterConversion));
