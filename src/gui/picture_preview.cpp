@@ -30,7 +30,12 @@ QImage readThumbnail(const QString& path) {
     if (image.isNull()) return {};
     if (image.width() > SlideThumbnails::Box.width() || image.height() > SlideThumbnails::Box.height())
         image = image.scaled(SlideThumbnails::Box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image.convertToFormat(QImage::Format_RGB32);
+    image = image.convertToFormat(QImage::Format_RGB32);
+    // A thin frame, so that white slides stand out from the white strip.
+    QPainter frame(&image);
+    frame.setPen(QColor(150, 150, 150));
+    frame.drawRect(image.rect().adjusted(0, 0, -1, -1));
+    return image;
 }
 
 }  // namespace
