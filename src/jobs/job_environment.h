@@ -42,16 +42,16 @@ struct JobEnvironment {
     PatternExpander expandPattern{};
     /// True while another process holds the file open.
     std::function<bool(const std::string&)> fileInUse{};
-    /// Moves a source that is to be deleted into the desktop's Trash; false where there is none,
-    /// and the source is deleted for good. Unset: always deleted.
-    std::function<bool(const std::string&)> moveToTrash{};
-    /// Where the pictures of the conversions went.
-    ConvertedPictures pictures{};
     JobStatus status{};
     /// Makes the offices of conversions that run side by side; without one, one runs at a time.
     ConverterFactory* converterFactory = nullptr;
     /// Those offices, made when a run first converts more than one document at once.
     std::shared_ptr<ConversionPool> pool{};
+    /// Moves a source that is to be deleted into the desktop's Trash; false where there is none,
+    /// and the source is deleted for good. Unset: always deleted.
+    std::function<bool(const std::string&)> moveToTrash{};
+    /// Where the pictures of the conversions went.
+    ConvertedPictures pictures{};
 
     DestinationContext destinationContext() { return {clock, expandPattern, prompt}; }
 };

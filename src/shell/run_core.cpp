@@ -22,8 +22,8 @@ RunCore::RunCore(const RunParts& parts, MessagePump& pump)
           .clock = parts.clock,
           .expandPattern = jobs::patternExpander(systemDateTimeLocale()),
           .fileInUse = [](const std::string& path) { return FileInUse(path); },
-          .moveToTrash = [](const std::string& path) { return MoveToExistingTrash(path); },
-          .converterFactory = parts.converterFactory},
+          .converterFactory = parts.converterFactory,
+          .moveToTrash = [](const std::string& path) { return MoveToExistingTrash(path); }},
       parts_(parts) {
     log.obeyStopRequests(pump);
     log.LoadDayLog();
