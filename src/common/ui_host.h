@@ -21,6 +21,14 @@ public:
     virtual void showMessage(const std::string& caption, const std::string& text, MessageIcon icon) = 0;
     /// True for "Yes". defaultYes is the button taken when nobody can answer.
     virtual bool askYesNo(const std::string& caption, const std::string& text, bool defaultYes) = 0;
+    /// A message with one more button beside OK; true when that button was pressed. Where nobody
+    /// can press it, the plain message.
+    virtual bool showMessageOffering(const std::string& caption, const std::string& text, MessageIcon icon,
+                                     const std::string& button) {
+        (void)button;
+        showMessage(caption, text, icon);
+        return false;
+    }
 };
 
 /// The folder-picking dialog (with a button for a new folder).

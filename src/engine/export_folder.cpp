@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <utility>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -54,6 +56,22 @@ bool IsSlidePictureName(const std::string& name) {
     const std::string number = name.substr(5, name.size() - 5 - ext.size());
     return !number.empty() &&
            std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+std::vector<std::string> SlidePicturesIn(const std::string& folder) {
+    std::vector<std::pair<unsigned long long, std::string>> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::string name = entry.path().filename().string();
+        if (!IsSlidePictureName(name) || !entry.is_regular_file(error)) continue;
+        const std::string digits = name.substr(5, name.size() - 5 - paths::extensionOf(name).size());
+        found.emplace_back(std::strtoull(digits.c_str(), nullptr, 10), std::move(name));
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> pictures;
+    const std::string prefix = paths::withTrailingSeparator(folder);
+    for (auto& [number, name] : found) pictures.push_back(prefix + name);
+    return pictures;
 }
 
 ExportFolder::ExportFolder(const std::string& destination) : folder_(paths::changeExtension(destination, "")) {}

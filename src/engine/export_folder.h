@@ -17,6 +17,10 @@ inline constexpr const char* PictureRecordName = ".pictavo-pictures";
 /// Slide1.bmp, Slide12.JPG, ...: the names this program gives the pictures it exports.
 bool IsSlidePictureName(const std::string& name);
 
+/// The slide pictures in folder, full paths in slide order (Slide2 before Slide10); none when
+/// the folder cannot be read.
+std::vector<std::string> SlidePicturesIn(const std::string& folder);
+
 class ExportFolder {
 public:
     /// The export folder of destination: the destination's path without its extension.

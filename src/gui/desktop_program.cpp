@@ -10,6 +10,7 @@
 #include "gui/main_window.h"
 #include "gui/manual_list_keeper.h"
 #include "gui/office_warm_up.h"
+#include "gui/source_deletion.h"
 #include "gui/tray_icon.h"
 #include "gui/window_memory.h"
 #include "jobs/manual_list_file.h"
@@ -75,6 +76,8 @@ DesktopProgram::DesktopProgram(DesktopParts& parts)
                                         watches_->runtime.StartWatch();
                                         warmUpForWatches();
                                     }})) {
+    // The desktop's own Trash, made where it is missing, as the file manager would.
+    core_.env.moveToTrash = MoveToDesktopTrash;
     tray_ = std::make_unique<TrayIcon>(parts.trayView, TrayIcon::Commands{
         [this] { window_->restoreFromTray(); }, [this] { window_->showMinimized(); }, [this] { window_->addWatch(); },
         [this] { window_->close(); }});

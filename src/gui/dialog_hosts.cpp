@@ -75,6 +75,27 @@ bool QtUserPrompt::askYesNo(const std::string& caption, const std::string& text,
     return box.exec() == QMessageBox::Yes;
 }
 
+bool QtUserPrompt::showMessageOffering(const std::string& caption, const std::string& text, MessageIcon icon,
+                                       const std::string& button) {
+    if (ending()) return false;
+    if (!onInterfaceThread()) {
+        bool pressed = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { pressed = showMessageOffering(caption, text, icon, button); },
+            Qt::BlockingQueuedConnection);
+        return pressed;
+    }
+    NormalCursor cursor;
+    QMessageBox box(qtIcon(icon), q(caption), q(text), QMessageBox::Ok, parent_);
+    box.button(QMessageBox::Ok)->setText(QTr("OK"));
+    QPushButton* offered = box.addButton(q(button), QMessageBox::ActionRole);
+    offered->setObjectName("OfferedButton");
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == offered;
+}
+
 std::string QtFolderBrowser::BrowseForFolder(const std::string& startFolder) {
     return QFileDialog::getExistingDirectory(parent_, QString(), q(startFolder)).toStdString();
 }

@@ -32,6 +32,8 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
     void showMessage(const std::string& caption, const std::string& text, MessageIcon icon) override;
     bool askYesNo(const std::string& caption, const std::string& text, bool defaultYes) override;
+    bool showMessageOffering(const std::string& caption, const std::string& text, MessageIcon icon,
+                             const std::string& button) override;
 
 private:
     bool ending() const { return pump_ && pump_->shuttingDown(); }

@@ -61,7 +61,12 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const {
         auto column = static_cast<std::size_t>(index.column());
         if (column >= texts.size()) return {};
         // One line a row: the name before its folder, line breaks folded; the tooltip holds it all.
-        if (role == Qt::ToolTipRole) return QString::fromStdString(texts[column]);
+        if (role == Qt::ToolTipRole) {
+            std::string text = texts[column];
+            if (toolTipNote)
+                if (std::string note = toolTipNote(row); !note.empty()) text += "\n" + note;
+            return QString::fromStdString(text);
+        }
         return QString::fromStdString(OneLineText(column == 0 ? ShownPathText(texts[0]) : texts[column]));
     }
     if (role == Qt::CheckStateRole && index.column() == 0) return rows_->checked(row) ? Qt::Checked : Qt::Unchecked;

@@ -58,6 +58,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     /// Shows the captions and the rows' words again in the interface language now in force.
     void retranslate();
+    /// A line added under a row's tooltip; an empty one adds nothing.
+    std::function<std::string(std::size_t row)> toolTipNote;
 
 private:
     /// The list behind the table.

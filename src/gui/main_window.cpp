@@ -13,6 +13,8 @@
 #include "gui/list_views.h"
 #include "gui/log_memos.h"
 #include "gui/main_window_texts.h"
+#include "gui/picture_preview.h"
+#include "gui/source_deletion.h"
 #include "gui/stop_watcher.h"
 #include "gui/translatable.h"
 #include "gui/watch_dialog.h"
@@ -130,6 +132,7 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     watchDialog_ = std::make_unique<WatchDialog>(parts_.env, parts_.folders, this);
 
     buildMenus();
+    deletionNote_->follow(action("DeleteSourceFileAfterConversion1"));
     parts_.env.status.changed = [this] { showStatus(); };
     // The counts follow every change of the list, ticks in the view included.
     auto showCounts = [this] { manualStatus_[0]->setText(QString::fromStdString(parts_.manualList.statusText())); };
@@ -226,6 +229,8 @@ QWidget* MainWindow::buildManualPage() {
 
     imagePanel_ = new ImageOptionsPanel(parts_.settings, parts_.env.prompt);
     layout->addWidget(imagePanel_);
+    deletionNote_ = new SourceDeletionNote;
+    layout->addWidget(deletionNote_);
 
     auto* view = new ManualListView;
     manualView_ = view;
@@ -237,9 +242,21 @@ QWidget* MainWindow::buildManualPage() {
     connect(view, &ManualListView::pathsDropped, this, &MainWindow::dropPaths);
     connect(manualView_, &QTreeView::doubleClicked, this, &MainWindow::editManualRow);
 
+    manualModel_->toolTipNote = [this](std::size_t row) { return rowPicturesNote(row); };
+    connect(manualView_->selectionModel(), &QItemSelectionModel::currentChanged, this, &MainWindow::showRowPictures);
+    preview_ = new PicturePreview([this](const std::string& picture) { parts_.opener.open(picture); });
+
+    // The strip keeps its height under the list; the list takes what the splitter gives.
+    auto* listAndPictures = new QWidget;
+    auto* listColumn = new QVBoxLayout(listAndPictures);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(2);
+    listColumn->addWidget(manualView_, 1);
+    listColumn->addWidget(preview_);
+
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->setObjectName("SplitterManual");
-    splitter->addWidget(manualView_);
+    splitter->addWidget(listAndPictures);
     splitter->addWidget(buildLogGroup(manualMemo_, "MemoManualLog"));
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
@@ -446,14 +463,50 @@ void MainWindow::convert() {
         BatchLook look(*this);
         batchLook_ = &look;
         std::optional<StopWatcher::Installed> watching(std::in_place, *stopWatcher_);
-        jobs::RunConvertCommand(parts_.batch, parts_.env, [&] {
-            watching.reset();
-            batchLook_ = nullptr;
-            look.end();
-        });
+        jobs::RunConvertCommand(
+            parts_.batch, parts_.env,
+            [&] {
+                watching.reset();
+                batchLook_ = nullptr;
+                look.end();
+            },
+            &parts_.opener);
         batchLook_ = nullptr;
     }
     showStatus();
+    showRowPictures();
+}
+
+void MainWindow::showRowPictures() {
+    QModelIndex current = manualView_->selectionModel()->currentIndex();
+    preview_->showFolder(current.isValid() ? rowPicturesFolder(static_cast<std::size_t>(current.row())) : std::string());
+}
+
+std::string MainWindow::rowPicturesFolder(std::size_t row) const {
+    const auto& rows = parts_.manualList.rows();
+    if (row >= rows.size()) return {};
+    const auto& formats = parts_.env.formats.rows();
+    const int format = parts_.env.options.formatIndex;
+    // Only the folder matters, and it is the destination without its extension, whichever.
+    const std::string extension = format >= 0 && static_cast<std::size_t>(format) < formats.size()
+                                      ? formats[static_cast<std::size_t>(format)].extension
+                                      : std::string(".jpg");
+    return jobs::RowPicturesFolder(parts_.env.pictures, rows[row], extension, parts_.env.destinationContext());
+}
+
+std::string MainWindow::rowPicturesNote(std::size_t row) const {
+    const auto& rows = parts_.manualList.rows();
+    if (row >= rows.size()) return {};
+    if (rows[row].isFolder) {
+        if (std::string newest = parts_.env.pictures.newestUnder(rows[row].path); !newest.empty())
+            return common::fillText(common::Tr("Pictures of its last presentation: %s"), {newest});
+        const std::string planned = jobs::PlannedPicturesFolder(rows[row], ".jpg", parts_.env.destinationContext());
+        return planned.empty() ? std::string()
+                               : common::fillText(common::Tr("Pictures: a folder named after each presentation, under %s"),
+                                                  {planned});
+    }
+    const std::string folder = rowPicturesFolder(row);
+    return folder.empty() ? std::string() : common::fillText(common::Tr("Pictures: %s"), {folder});
 }
 
 void MainWindow::checkRows(bool checked) {
@@ -562,6 +615,11 @@ void MainWindow::viewResultLog() {
 void MainWindow::reportErrors() { errorReporter_->SendErrorReport(windowTitle().toStdString()); }
 
 void MainWindow::toggleFlag(QAction* item, int flag) {
+    if (flag == static_cast<int>(shell::Flag::DeleteSourceAfterConversion) && item->isChecked() &&
+        !deletionNote_->confirmTurningOn(parts_.env.prompt)) {
+        item->setChecked(false);
+        return;
+    }
     try {
         parts_.settings.applyFlag(static_cast<shell::Flag>(flag), item->isChecked());
     } catch (const std::exception& e) {

@@ -39,6 +39,8 @@ class HelpCommands;
 class ImageOptionsPanel;
 class LogMemos;
 class ListTableModel;
+class PicturePreview;
+class SourceDeletionNote;
 class SelectFolderDialog;
 class StopWatcher;
 class WatchDialog;
@@ -92,6 +94,8 @@ public:
     ImageOptionsPanel* imagePanel() const { return imagePanel_; }
     QProgressBar* progressBar() const { return progress_; }
     QLabel* manualStatus(int panel) const { return manualStatus_[panel]; }
+    PicturePreview* picturePreview() const { return preview_; }
+    SourceDeletionNote* deletionNote() const { return deletionNote_; }
     DestinationDialog& destinationDialog() { return *destinationDialog_; }
     SelectFolderDialog& selectFolderDialog() { return *selectFolderDialog_; }
     WatchDialog& watchDialog() { return *watchDialog_; }
@@ -160,6 +164,10 @@ private:
     /// Adds a checked row and makes it the only selected one.
     void addManualRow(const std::string& path, const jobs::FolderOptions& folder,
                       const jobs::DestinationChoice& destination);
+    /// The current manual row's pictures in the preview strip, and the line naming them in a tooltip.
+    void showRowPictures();
+    std::string rowPicturesNote(std::size_t row) const;
+    std::string rowPicturesFolder(std::size_t row) const;
 
     MainWindowParts parts_;
     bool hideWhenMinimized_ = false;
@@ -180,6 +188,8 @@ private:
     QPlainTextEdit* manualMemo_ = nullptr;
     QPlainTextEdit* watchMemo_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    PicturePreview* preview_ = nullptr;
+    SourceDeletionNote* deletionNote_ = nullptr;
     QLabel* manualStatus_[2] = {};
     QLabel* watchStatus_[2] = {};
     std::map<QString, QAction*> actions_;

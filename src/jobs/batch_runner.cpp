@@ -227,8 +227,10 @@ void BatchRunner::ConvertFoundFile(const PlannedRow& planned, const std::string&
     convertFile(file, destination);
 }
 
-void RunConvertCommand(BatchRunner& runner, JobEnvironment& env, const std::function<void()>& ended) {
+void RunConvertCommand(BatchRunner& runner, JobEnvironment& env, const std::function<void()>& ended,
+                       DesktopOpener* opener) {
     runner.stopRequested = false;
+    env.pictures.forgetLast();
     try {
         runner.RunBatch();
     } catch (const std::exception& e) {
@@ -236,16 +238,25 @@ void RunConvertCommand(BatchRunner& runner, JobEnvironment& env, const std::func
     }
     if (ended) ended();
     const auto& errors = env.log.ErrorList();
+    std::string text;
     if (errors.empty()) {
-        env.prompt.showMessage(ProgramName, common::Tr("OK, Convert Complete!"), MessageIcon::None);
+        text = common::Tr("OK, Convert Complete!");
     } else {
         std::string all;
         for (const auto& e : errors) all += e + "\n";
         // The lines were made printable when they were logged; the box shows one per line.
-        env.prompt.showMessage(ProgramName,
-                               common::fillTextVerbatim(common::Tr("Can not Convert, error reason is \"%s\""), {all}),
-                               MessageIcon::None);
+        text = common::fillTextVerbatim(common::Tr("Can not Convert, error reason is \"%s\""), {all});
     }
+    const std::string folder = env.pictures.lastFolder();
+    if (!opener || folder.empty()) {
+        env.prompt.showMessage(ProgramName, text, MessageIcon::None);
+        return;
+    }
+    text += "\n\n" + common::fillText(common::Tr("Pictures of the last presentation:\n%s"), {folder});
+    if (!env.prompt.showMessageOffering(ProgramName, text, MessageIcon::None, common::Tr("Open Folder"))) return;
+    if (!opener->open(folder))
+        env.prompt.showMessage(ProgramName, common::fillText(common::Tr("Can not open %s"), {folder}),
+                               MessageIcon::Warning);
 }
 
 }  // namespace pictavo::jobs

@@ -111,8 +111,10 @@ private:
 };
 
 /// The "Convert" command: runs the batch and answers with its closing message; ended runs in
-/// between, so the window is back to its idle look under the box.
-void RunConvertCommand(BatchRunner& runner, JobEnvironment& env, const std::function<void()>& ended = {});
+/// between, so the window is back to its idle look under the box. With an opener, the message
+/// names the folder of the last pictures made and offers to open it.
+void RunConvertCommand(BatchRunner& runner, JobEnvironment& env, const std::function<void()>& ended = {},
+                       DesktopOpener* opener = nullptr);
 
 /// The status text while the office starts.
 inline constexpr const char* StartingOfficeText = N_("Starting the office...");

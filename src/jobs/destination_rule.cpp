@@ -126,7 +126,7 @@ std::string ResolveDestination(const std::string& source, const DestinationChoic
         }
         if (treeFound) {
             base = folder + name;
-            createFoldersQuietly(paths::folderOf(base));
+            if (context.createFolders) createFoldersQuietly(paths::folderOf(base));
         }
     }
 
@@ -140,7 +140,7 @@ std::string ResolveDestination(const std::string& source, const DestinationChoic
     std::string resultFolder = paths::folderOf(result);
     // No folder at all is an error for the job to report, unlike one that cannot be made.
     if (resultFolder.empty()) createFolders(resultFolder);
-    createFoldersQuietly(resultFolder);
+    if (context.createFolders) createFoldersQuietly(resultFolder);
     return result;
 }
 

@@ -24,6 +24,8 @@ struct DestinationContext {
     const Clock& clock;
     PatternExpander expand;
     UserPrompt& prompt;
+    /// Off: only works the path out, as for showing where pictures would go.
+    bool createFolders = true;
 };
 
 /// A destination rule as its parts: the values of a destination dialog.

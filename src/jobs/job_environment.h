@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "jobs/conversion_log.h"
 #include "jobs/conversion_pool.h"
+#include "jobs/converted_pictures.h"
 #include "jobs/destination_rule.h"
 #include "jobs/option_state.h"
 
@@ -46,6 +47,11 @@ struct JobEnvironment {
     ConverterFactory* converterFactory = nullptr;
     /// Those offices, made when a run first converts more than one document at once.
     std::shared_ptr<ConversionPool> pool{};
+    /// Moves a source that is to be deleted into the desktop's Trash; false where there is none,
+    /// and the source is deleted for good. Unset: always deleted.
+    std::function<bool(const std::string&)> moveToTrash{};
+    /// Where the pictures of the conversions went.
+    ConvertedPictures pictures{};
 
     DestinationContext destinationContext() { return {clock, expandPattern, prompt}; }
 };

@@ -29,7 +29,8 @@ bool FinishOneFile(JobEnvironment& env, const std::string& source, const std::st
     if (success && env.options.flags.deleteSourceAfterConversion) {
         // Deleted anyway once the wait ends, as when the other program holds on past the limit.
         WaitWhileFileInUse(env.fileInUse, source, env.pump);
-        if (unlink(source.c_str()) != 0) {
+        const bool trashed = env.moveToTrash && env.moveToTrash(source);
+        if (!trashed && unlink(source.c_str()) != 0) {
             std::string reason = std::strerror(errno);
             if (!errorText.empty()) errorText += ";";
             errorText += common::fillText(common::Tr("Can not delete %s, error reason is %s"), {source, reason});
@@ -38,6 +39,7 @@ bool FinishOneFile(JobEnvironment& env, const std::string& source, const std::st
     }
 
     if (success) {
+        env.pictures.add(source, destination);
         // The original program's wording, kept: catalogs and readers of the log match this very text.
         env.log.LogLine(env.log.timeStamped(common::fillText(common::Tr("successfully convert %s to %s"), {source, destination}), 8));
     } else {

@@ -2,6 +2,7 @@
 
 #include "common/date_locale.h"
 #include "common/file_in_use.h"
+#include "common/trash.h"
 #include "jobs/pooled_job.h"
 #include "shell/settings.h"
 
@@ -21,7 +22,8 @@ RunCore::RunCore(const RunParts& parts, MessagePump& pump)
           .clock = parts.clock,
           .expandPattern = jobs::patternExpander(systemDateTimeLocale()),
           .fileInUse = [](const std::string& path) { return FileInUse(path); },
-          .converterFactory = parts.converterFactory},
+          .converterFactory = parts.converterFactory,
+          .moveToTrash = [](const std::string& path) { return MoveToExistingTrash(path); }},
       parts_(parts) {
     log.obeyStopRequests(pump);
     log.LoadDayLog();

@@ -4,6 +4,7 @@
 #include "engine/text_converter.h"
 #include "office/impress_server.h"
 #include "support/fixtures.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -34,19 +35,7 @@ protected:
     std::string html_;
 };
 
-/// Sets a variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 std::string script(const test::TempDir& dir, const std::string& name, const std::string& marker) {
     const std::string path = dir.file(name, "#!/bin/sh\necho " + fs::path(name).filename().string() + " >> '" + marker + "'\n");

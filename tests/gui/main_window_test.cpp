@@ -137,7 +137,10 @@ TEST_F(MainWindowTest, ShortcutsReachTheirCommands) {
     // The hidden item's shortcut toggles its stored flag.
     QTest::keyClick(&window(), Qt::Key_F7, Qt::ControlModifier);
     EXPECT_THAT(ini(), HasSubstr("Auto Check Update Information=1\r\n"));
+    // Deleting sources is turned on only once the user agrees.
+    prompt.answers = {true};
     QTest::keyClick(&window(), Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_EQ(prompt.boxes.back().caption, "Confirm");
     EXPECT_THAT(ini(), HasSubstr("Delete Source File After Conversion=1\r\n"));
     EXPECT_TRUE(window().action("DeleteSourceFileAfterConversion1")->isChecked());
 

@@ -71,7 +71,8 @@ TEST_F(ManualConversionTest, AddFilesAsksForTheDestinationAndConvertsTheRowsAsAB
     ASSERT_THAT(engine.calls, SizeIs(2));
     EXPECT_EQ(engine.calls[0].destination, out + "a.jpg");
     EXPECT_EQ(engine.calls[1].destination, out + "b.jpg");
-    EXPECT_THAT(test::shownTexts(prompt), ElementsAre("OK, Convert Complete!"));
+    EXPECT_THAT(test::shownTexts(prompt),
+                ElementsAre("OK, Convert Complete!\n\nPictures of the last presentation:\n" + out + "b"));
     EXPECT_THAT(memo(), HasSubstr("successfully convert " + a + " to " + out + "a.jpg"));
     EXPECT_EQ(window().progressBar()->value(), 0);
     EXPECT_EQ(window().manualStatus(1)->text().toStdString(), "");

@@ -76,7 +76,8 @@ TEST(DesktopWithOffice, TwoDecksConvertThroughTheListWhileTheWindowKeepsProcessi
     f.window().convert();
     clock.stop();
 
-    EXPECT_THAT(test::shownTexts(f.prompt), ElementsAre("OK, Convert Complete!"));
+    EXPECT_THAT(test::shownTexts(f.prompt), ElementsAre("OK, Convert Complete!\n\nPictures of the last presentation:\n" +
+                                                        f.home.path() + "talks/poi-single-coloured-page"));
     EXPECT_TRUE(std::filesystem::exists(f.home.path() + "talks/pptx-sld-blank/Slide1.jpg"));
     EXPECT_TRUE(std::filesystem::exists(f.home.path() + "talks/poi-single-coloured-page/Slide1.jpg"));
     // The interface thread went on handling its timers while the office exported.
@@ -125,7 +126,8 @@ TEST(DesktopWithOffice, TheWindowRepaintsAndTakesTheStopRequestWhileALongDeckExp
     // The deck under way finished whole; the question came before the next file, whose search then ended.
     EXPECT_EQ(picturesIn(talks + "a-long"), 48);
     EXPECT_THAT(test::shownTexts(f.prompt),
-                ElementsAre("Do you want to stop this conversion?", "OK, Convert Complete!"));
+                ElementsAre("Do you want to stop this conversion?",
+                            "OK, Convert Complete!\n\nPictures of the last presentation:\n" + talks + "a-long"));
     EXPECT_FALSE(std::filesystem::exists(talks + "b-short"));
     EXPECT_EQ(f.program->shutDown(), 0);
 }

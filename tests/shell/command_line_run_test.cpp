@@ -4,6 +4,7 @@
 #include "common/unique_fd.h"
 #include "jobs/command_line.h"
 #include "support/jobs_fixture.h"
+#include "support/scoped_env.h"
 
 #include <chrono>
 #include <csignal>
@@ -400,6 +401,23 @@ TEST_F(CommandLineRun, FailuresCountKeepTheirSourcesAndTheExitCodeStopsAt255) {
     EXPECT_EQ(run({work.path() + "some/"}), 1);
     EXPECT_FALSE(fs::exists(good));
     EXPECT_TRUE(fs::exists(bad));
+}
+
+TEST_F(CommandLineRun, ADeletedSourceGoesToTheTrashOnlyWhereTheDesktopMadeOne) {
+    state.file("set.ini", "[Veltrana\\Pictavo]\r\nDelete Source File After Conversion=1\r\n");
+    test::ScopedEnv data("XDG_DATA_HOME", work.path() + "data");
+    const std::string deck = work.file("talks/deck.ppt", "deck");
+    EXPECT_EQ(run({deck}), 0);
+    EXPECT_FALSE(fs::exists(deck));
+    EXPECT_FALSE(fs::exists(work.path() + "data/Trash"));
+
+    work.folder("data/Trash");
+    work.file("talks/deck.ppt", "deck again");
+    EXPECT_EQ(run({deck}), 0);
+    EXPECT_FALSE(fs::exists(deck));
+    EXPECT_EQ(readFile(work.path() + "data/Trash/files/deck.ppt"), "deck again");
+    EXPECT_NE(readFile(work.path() + "data/Trash/info/deck.ppt.trashinfo").find("Path=" + deck + "\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -45,8 +45,18 @@ public:
         return answer;
     }
 
+    bool showMessageOffering(const std::string& caption, const std::string& text, MessageIcon icon,
+                             const std::string& button) override {
+        boxes.push_back({caption, text, icon});
+        offered.push_back(button);
+        return pressOffered;
+    }
+
     std::vector<Box> boxes;
     std::vector<bool> answers;
+    /// The extra buttons of the boxes that offered one, and whether the user presses them.
+    std::vector<std::string> offered;
+    bool pressOffered = false;
     /// Runs when a question is asked, before it is answered.
     std::function<void()> onAsk;
 };
