@@ -104,13 +104,14 @@ struct ImpressServer::Runtime {
         for (const auto& p : *orphans) pids.push_back(p->pid());
         return pids;
     }
-    automation::ObjectPtr wrap(std::shared_ptr<OfficeConnection> c) {
+    automation::ObjectPtr wrap(std::shared_ptr<OfficeConnection> c, UniqueFd claim = {}) {
         if (!c->orphans) c->orphans = orphans;
         c->callLimit = callLimit;
         c->stopWatch = stopWatch;
         c->stopGrace = stopGrace;
         auto session = std::make_shared<Session>();
         session->connection = std::move(c);
+        session->claim = std::move(claim);
         return makeApplication(std::move(session));
     }
 };
@@ -145,18 +146,27 @@ void OfficeSettings::tell(const std::string& text) const {
 automation::ObjectPtr ImpressServer::attach() {
     runtime_->reapOrphans();
     if (!settings_.attachToUsersOffice) throw AutomationError("This office slot starts an office of its own");
+    // Our caller starts an office of its own instead; the user should know why theirs is passed over.
+    auto passOver = [&](const std::string& why) {
+        const std::string text = common::fillText(common::Tr("The office on pipe %s is not used: %s"), {settings_.userPipe, why});
+        if (text != runtime_->toldReason) settings_.tell(text);
+        runtime_->toldReason = text;
+        return AutomationError(text);
+    };
     std::shared_ptr<OfficeConnection> c;
     try {
         c = OfficeConnection::tryConnect(runtime_->uno(), settings_.userPipe);
     } catch (const PipeRefused& e) {
-        // Our caller starts an office of its own instead; the user should know why theirs is passed over.
-        const std::string text = common::fillText(common::Tr("The office on pipe %s is not used: %s"), {settings_.userPipe, e.what()});
-        if (text != runtime_->toldReason) settings_.tell(text);
-        runtime_->toldReason = text;
-        throw AutomationError(text);
+        throw passOver(e.what());
     }
     if (!c) throw AutomationError(common::fillText(common::Tr("No office is listening on pipe %s"), {settings_.userPipe}));
-    return runtime_->wrap(std::move(c));
+    // One run at a time: documents of two runs in one office would share its single thread
+    // and its failures. A busy office is not waited for; an office of our own is started.
+    std::string refusal;
+    UniqueFd claim = claimPipe(settings_.userPipe, refusal);
+    if (!refusal.empty()) throw passOver(refusal);
+    if (!claim) throw AutomationError(common::fillText(common::Tr("The office on pipe %s is in use by another run"), {settings_.userPipe}));
+    return runtime_->wrap(std::move(c), std::move(claim));
 }
 
 namespace {

@@ -341,6 +341,15 @@ std::string OfficeConnection::version() {
     return toStd(v);
 }
 
+std::string OfficeConnection::productVersion() {
+    Reference<css::container::XNameAccess> access(versionAccess_, UNO_QUERY_THROW);
+    OUString name, full;
+    access->getByName("ooName") >>= name;
+    access->getByName("ooSetupVersionAboutBox") >>= full;
+    if (full.isEmpty()) return toStd(name) + " " + version();
+    return toStd(name) + " " + toStd(full);
+}
+
 void OfficeConnection::release() {
     Reference<css::lang::XComponent> bridge;
     std::swap(bridge, bridge_);
