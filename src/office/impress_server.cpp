@@ -104,14 +104,14 @@ struct ImpressServer::Runtime {
         for (const auto& p : *orphans) pids.push_back(p->pid());
         return pids;
     }
-    automation::ObjectPtr wrap(std::shared_ptr<OfficeConnection> c, UniqueFd claim = {}) {
+    automation::ObjectPtr wrap(std::shared_ptr<OfficeConnection> c, std::string sharedPipe = {}) {
         if (!c->orphans) c->orphans = orphans;
         c->callLimit = callLimit;
         c->stopWatch = stopWatch;
         c->stopGrace = stopGrace;
         auto session = std::make_shared<Session>();
         session->connection = std::move(c);
-        session->claim = std::move(claim);
+        session->sharedPipe = std::move(sharedPipe);
         return makeApplication(std::move(session));
     }
 };
@@ -160,13 +160,20 @@ automation::ObjectPtr ImpressServer::attach() {
         throw passOver(e.what());
     }
     if (!c) throw AutomationError(common::fillText(common::Tr("No office is listening on pipe %s"), {settings_.userPipe}));
-    // One run at a time: documents of two runs in one office would share its single thread
-    // and its failures. A busy office is not waited for; an office of our own is started.
+    // One document at a time: documents of two runs in one office would share its single thread
+    // and its failures. An office busy with another run's document for longer than busyWait is
+    // passed over for an office of our own; otherwise runs take turns document by document.
     std::string refusal;
     UniqueFd claim = claimPipe(settings_.userPipe, refusal);
+    for (auto until = std::chrono::steady_clock::now() + settings_.busyWait;
+         !claim && refusal.empty() && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        claim = claimPipe(settings_.userPipe, refusal);
+    }
     if (!refusal.empty()) throw passOver(refusal);
     if (!claim) throw AutomationError(common::fillText(common::Tr("The office on pipe %s is in use by another run"), {settings_.userPipe}));
-    return runtime_->wrap(std::move(c), std::move(claim));
+    claim.reset();
+    return runtime_->wrap(std::move(c), settings_.userPipe);
 }
 
 namespace {
