@@ -86,8 +86,8 @@ Errors are also written to error.log and the day's log in the state folder
 ($PICTAVO_HOME, else $XDG_CONFIG_HOME/pictavo, else ~/.config/pictavo).
 )") + common::Tr(R"(
 The warm office: an office on the per-user pipe (the user unit pictavo-office keeps one) is
-used by one run at a time instead of starting an office; a run that finds it in use starts
-an office of its own.
+used instead of starting one, for one document at a time; a run that finds it busy for more
+than 2 s starts an office of its own.
   --office-status  whether it answers, its version and process id (exit code 0 when it does)
   --office-stop    end it cleanly once the run using it has finished (at most 60 s)
 )");
