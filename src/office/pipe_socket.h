@@ -39,14 +39,14 @@ struct PipeSocketCheck {
 /// accept.
 PipeSocketCheck checkPipeSocket(const std::string& pipeName, const std::vector<int>& offices = {});
 
-/// The lock file beside the socket of pipeName that a run holds while it uses the office there,
-/// so that runs never hand that office documents at the same time.
+/// The lock file beside the socket of pipeName that a run holds while one of its documents is open
+/// in the office there, so that runs never hand that office documents at the same time.
 std::string pipeClaimPath(const std::string& pipeName);
 
-/// Takes the office on pipeName for this run: a descriptor holding the lock of pipeClaimPath, or
-/// an empty one when another run (or another part of this process) holds it. A lock file that is
-/// not ours alone (another user's, one others may write, not a plain file) is refused: refusal
-/// then says why. Never waits.
+/// Takes the office on pipeName: a descriptor holding the lock of pipeClaimPath, or an empty one
+/// when another run (or another part of this process) holds it. A lock file that is not ours
+/// alone (another user's, one others may write, not a plain file) is refused: refusal then says
+/// why. Never waits.
 UniqueFd claimPipe(const std::string& pipeName, std::string& refusal);
 
 }  // namespace pictavo::office

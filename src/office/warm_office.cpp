@@ -60,7 +60,10 @@ int printWarmOfficeStatus(const OfficeSettings& settings, std::FILE* out) {
                                   {settings.userPipe, version, pid})
                      .c_str());
     found.connection->release();
-    return 0;
+    if (refusal.empty()) return 0;
+    // Runs cannot take turns on it, so none uses it.
+    std::fprintf(out, "%s\n", common::fillText(common::Tr("The office on pipe %s is not used: %s"), {settings.userPipe, refusal}).c_str());
+    return 1;
 }
 
 int stopWarmOffice(const OfficeSettings& settings, std::chrono::milliseconds wait, std::FILE* out) {
@@ -74,7 +77,9 @@ int stopWarmOffice(const OfficeSettings& settings, std::chrono::milliseconds wai
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         claim = claimPipe(settings.userPipe, refusal);
     }
-    if (!claim)
+    if (!refusal.empty())
+        std::fprintf(out, "%s\n", common::fillText(common::Tr("The office on pipe %s is not used: %s"), {settings.userPipe, refusal}).c_str());
+    else if (!claim)
         std::fprintf(out, "%s\n", common::fillText(common::Tr("A run still uses the office on pipe %s; it is ended all the same"),
                                                    {settings.userPipe}).c_str());
     found.connection->quit();
