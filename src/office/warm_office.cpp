@@ -53,17 +53,19 @@ int printWarmOfficeStatus(const OfficeSettings& settings, std::FILE* out) {
     }
     std::string refusal;
     const bool free = static_cast<bool>(claimPipe(settings.userPipe, refusal));
+    found.connection->release();
+    if (!refusal.empty()) {
+        // Runs cannot take turns on it, so none uses it.
+        std::fprintf(out, "%s\n", common::fillText(common::Tr("The office on pipe %s is not used: %s"), {settings.userPipe, refusal}).c_str());
+        return 1;
+    }
     const std::string pid = std::to_string(found.pid);
     std::fprintf(out, "%s\n",
                  common::fillText(free ? common::Tr("A warm office answers on pipe %s: %s, pid %s, free")
                                        : common::Tr("A warm office answers on pipe %s: %s, pid %s, in use by a run"),
                                   {settings.userPipe, version, pid})
                      .c_str());
-    found.connection->release();
-    if (refusal.empty()) return 0;
-    // Runs cannot take turns on it, so none uses it.
-    std::fprintf(out, "%s\n", common::fillText(common::Tr("The office on pipe %s is not used: %s"), {settings.userPipe, refusal}).c_str());
-    return 1;
+    return 0;
 }
 
 int stopWarmOffice(const OfficeSettings& settings, std::chrono::milliseconds wait, std::FILE* out) {
