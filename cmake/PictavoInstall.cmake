@@ -77,13 +77,16 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/org.example.pictavo.metainfo.xml
 install(FILES ${CMAKE_SOURCE_DIR}/resources/packaging/pictavo.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME pictavo)
 
-# The user unit starts the installed program, so its path is known only when installing.
+# The user units start the installed program and the office, so their paths are known only when installing.
 install(CODE "
   set(PICTAVO_INSTALLED_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/pictavo\")
   string(MD5 unit_tag \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-  set(unit \"${CMAKE_BINARY_DIR}/install-units/\${unit_tag}/pictavo-watch.service\")
-  configure_file(\"${CMAKE_SOURCE_DIR}/resources/pictavo-watch.service.in\" \"\${unit}\" @ONLY)
-  file(INSTALL \"\${unit}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\")
+  set(PICTAVO_OFFICE_PROGRAM \"${PICTAVO_LO_PROGRAM_DIR}/soffice\")
+  foreach(name pictavo-watch pictavo-office)
+    set(unit \"${CMAKE_BINARY_DIR}/install-units/\${unit_tag}/\${name}.service\")
+    configure_file(\"${CMAKE_SOURCE_DIR}/resources/\${name}.service.in\" \"\${unit}\" @ONLY)
+    file(INSTALL \"\${unit}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\")
+  endforeach()
 ")
 
 # make package: a Debian package for /usr, with the Debian 12 packages it needs at run time.

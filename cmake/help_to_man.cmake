@@ -27,6 +27,7 @@ set.ini, watcher.ini, the day logs and error.log ($PICTAVO_HOME or $XDG_CONFIG_H
 help.htm, License.txt, the sample plugin.bas and the interface translations
 .SH SEE ALSO
 .BR systemctl (1):
-the user unit pictavo-watch runs the folder watches without a desktop.
+the user unit pictavo-watch runs the folder watches without a desktop; the user unit
+pictavo-office keeps an office warm for the runs.
 ")
 file(WRITE ${OUTPUT} "${page}")

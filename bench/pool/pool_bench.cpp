@@ -5,7 +5,8 @@
 //
 // Prints one JSON object: the wall time, the pictures written, and per slide the time the offices
 // spent on documents (open, render, close), the time our threads spent writing the pictures (BMP
-// read, JPEG encode) and the time an office slot stood idle, waiting for its next document.
+// read, JPEG encode), the time an office slot stood idle, waiting for its next document, and the
+// time from the start (offices' start included) until the first deck's pictures were written.
 
 #include "common/console_ui.h"
 #include "jobs/batch_runner.h"
@@ -35,6 +36,9 @@ using Clock = std::chrono::steady_clock;
 struct Split {
     std::atomic<std::int64_t> officeNs{0};
     std::atomic<std::int64_t> encodeNs{0};
+    /// From the start of the batch to the first deck's pictures written; -1 before.
+    Clock::time_point start = Clock::now();
+    std::atomic<std::int64_t> firstPicturesNs{-1};
 };
 
 std::int64_t since(Clock::time_point start) {
@@ -64,6 +68,8 @@ public:
             auto t2 = Clock::now();
             const bool ok = step(e);
             split_.encodeNs += since(t2);
+            std::int64_t none = -1;
+            if (ok) split_.firstPicturesNs.compare_exchange_strong(none, since(split_.start));
             return ok;
         };
     }
@@ -122,6 +128,7 @@ Result runBatch(const std::vector<std::string>& decks, int jobs, const automatio
     runner.prepareOnFirstFile = true;
 
     auto t0 = Clock::now();
+    split.start = t0;
     runner.RunBatch();
     Result result;
     result.seconds = static_cast<double>(since(t0)) / 1e9;
@@ -173,7 +180,9 @@ int main(int argc, char** argv) {
     // Slot time: each office slot exists for the whole run; what it did not spend on a document it waited.
     const double waiting = std::max(0.0, r.seconds * 1000 * n / slides - office);
     std::printf("{\"jobs\": %d, \"decks\": %zu, \"pictures\": %d, \"errors\": %d, \"total_s\": %.3f, "
-                "\"office_ms_per_slide\": %.2f, \"encode_ms_per_slide\": %.2f, \"slot_wait_ms_per_slide\": %.2f}\n",
-                n, decks.size(), r.pictures, r.errors, r.seconds, office, encode, waiting);
+                "\"office_ms_per_slide\": %.2f, \"encode_ms_per_slide\": %.2f, \"slot_wait_ms_per_slide\": %.2f, "
+                "\"first_pictures_s\": %.3f}\n",
+                n, decks.size(), r.pictures, r.errors, r.seconds, office, encode, waiting,
+                static_cast<double>(split.firstPicturesNs.load()) / 1e9);
     return r.errors == 0 ? 0 : 1;
 }

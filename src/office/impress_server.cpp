@@ -104,13 +104,14 @@ struct ImpressServer::Runtime {
         for (const auto& p : *orphans) pids.push_back(p->pid());
         return pids;
     }
-    automation::ObjectPtr wrap(std::shared_ptr<OfficeConnection> c) {
+    automation::ObjectPtr wrap(std::shared_ptr<OfficeConnection> c, std::string sharedPipe = {}) {
         if (!c->orphans) c->orphans = orphans;
         c->callLimit = callLimit;
         c->stopWatch = stopWatch;
         c->stopGrace = stopGrace;
         auto session = std::make_shared<Session>();
         session->connection = std::move(c);
+        session->sharedPipe = std::move(sharedPipe);
         return makeApplication(std::move(session));
     }
 };
@@ -145,18 +146,34 @@ void OfficeSettings::tell(const std::string& text) const {
 automation::ObjectPtr ImpressServer::attach() {
     runtime_->reapOrphans();
     if (!settings_.attachToUsersOffice) throw AutomationError("This office slot starts an office of its own");
+    // Our caller starts an office of its own instead; the user should know why theirs is passed over.
+    auto passOver = [&](const std::string& why) {
+        const std::string text = common::fillText(common::Tr("The office on pipe %s is not used: %s"), {settings_.userPipe, why});
+        if (text != runtime_->toldReason) settings_.tell(text);
+        runtime_->toldReason = text;
+        return AutomationError(text);
+    };
     std::shared_ptr<OfficeConnection> c;
     try {
         c = OfficeConnection::tryConnect(runtime_->uno(), settings_.userPipe);
     } catch (const PipeRefused& e) {
-        // Our caller starts an office of its own instead; the user should know why theirs is passed over.
-        const std::string text = common::fillText(common::Tr("The office on pipe %s is not used: %s"), {settings_.userPipe, e.what()});
-        if (text != runtime_->toldReason) settings_.tell(text);
-        runtime_->toldReason = text;
-        throw AutomationError(text);
+        throw passOver(e.what());
     }
     if (!c) throw AutomationError(common::fillText(common::Tr("No office is listening on pipe %s"), {settings_.userPipe}));
-    return runtime_->wrap(std::move(c));
+    // One document at a time: documents of two runs in one office would share its single thread
+    // and its failures. An office busy with another run's document for longer than busyWait is
+    // passed over for an office of our own; otherwise runs take turns document by document.
+    std::string refusal;
+    UniqueFd claim = claimPipe(settings_.userPipe, refusal);
+    for (auto until = std::chrono::steady_clock::now() + settings_.busyWait;
+         !claim && refusal.empty() && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        claim = claimPipe(settings_.userPipe, refusal);
+    }
+    if (!refusal.empty()) throw passOver(refusal);
+    if (!claim) throw AutomationError(common::fillText(common::Tr("The office on pipe %s is in use by another run"), {settings_.userPipe}));
+    claim.reset();
+    return runtime_->wrap(std::move(c), settings_.userPipe);
 }
 
 namespace {

@@ -25,6 +25,9 @@ struct OfficeSettings {
     /// Where the offices we start keep their profiles, never the user's own: one numbered folder
     /// per running process, locked for as long as its office lives.
     std::string profileRoot;
+    /// How long a run waits for the office on the user's pipe while another run has a document
+    /// open there, before it starts an office of its own instead.
+    std::chrono::milliseconds busyWait{std::chrono::seconds(2)};
     std::chrono::seconds startTimeout{60};
     /// Longest time one call may take; an office that does not answer by then is stopped.
     std::chrono::milliseconds callTimeout{std::chrono::minutes(10)};

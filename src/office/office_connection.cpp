@@ -341,6 +341,15 @@ std::string OfficeConnection::version() {
     return toStd(v);
 }
 
+std::string OfficeConnection::productVersion() {
+    Reference<css::container::XNameAccess> access(versionAccess_, UNO_QUERY_THROW);
+    OUString name, full;
+    access->getByName("ooName") >>= name;
+    access->getByName("ooSetupVersionAboutBox") >>= full;
+    if (full.isEmpty()) return toStd(name) + " " + version();
+    return toStd(name) + " " + toStd(full);
+}
+
 void OfficeConnection::release() {
     Reference<css::lang::XComponent> bridge;
     std::swap(bridge, bridge_);
@@ -401,6 +410,29 @@ std::shared_ptr<Document> Session::activeDocument() const {
 
 void Session::forget(const std::shared_ptr<Document>& doc) {
     std::erase(documents, doc);
+    releaseSharedOfficeWhenIdle();
+}
+
+void Session::claimSharedOffice() {
+    if (sharedPipe.empty() || claim) return;
+    const auto until = std::chrono::steady_clock::now() + connection->callLimit;
+    for (;;) {
+        std::string refusal;
+        claim = claimPipe(sharedPipe, refusal);
+        if (claim) return;
+        if (!refusal.empty()) throw AutomationError(common::fillText(common::Tr("The office on pipe %s is not used: %s"), {sharedPipe, refusal}));
+        // Another run's document is open there; documents are short, so its turn ends soon.
+        if (std::chrono::steady_clock::now() >= until || (connection->stopWatch && connection->stopWatch->stopping()))
+            throw AutomationError(common::fillText(common::Tr("The office on pipe %s is in use by another run"), {sharedPipe}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void Session::releaseSharedOfficeWhenIdle() {
+    if (!claim) return;
+    for (const auto& d : documents)
+        if (!d->closed) return;
+    claim.reset();
 }
 
 void rethrowAsAutomationError(Session& session) {

@@ -117,7 +117,14 @@ protected:
                     throw AutomationError("Named argument not found: " + n.name);
             }
             // Positional order follows the office object model: FileName, ReadOnly, Untitled, WithWindow.
-            auto doc = openDocument(*session_, file->toText(), readOnly && readOnly->toBool());
+            session_->claimSharedOffice();
+            std::shared_ptr<Document> doc;
+            try {
+                doc = openDocument(*session_, file->toText(), readOnly && readOnly->toBool());
+            } catch (...) {
+                session_->releaseSharedOfficeWhenIdle();
+                throw;
+            }
             session_->documents.push_back(doc);
             session_->active = doc;
             return makePresentation(session_, doc);

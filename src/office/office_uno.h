@@ -127,6 +127,8 @@ public:
     void markLost() { *lost_ = true; }
     /// The office's version as major.minor; a live call, so it fails once the office is gone.
     std::string version();
+    /// The office's name and full version ("LibreOffice 7.4.7.2"); a live call.
+    std::string productVersion();
     /// Asks the office to end, drops the bridge and, when it is our process, reaps it.
     void quit();
     /// Drops the bridge; the office keeps running.
@@ -165,6 +167,15 @@ struct Document {
 /// Everything the automation objects of one office share.
 struct Session {
     std::shared_ptr<OfficeConnection> connection;
+    /// For the office on the user's pipe, shared with other runs: its pipe, and our hold on it
+    /// while one of our documents is open there, so that runs take turns document by document.
+    std::string sharedPipe;
+    UniqueFd claim;
+    /// Waits for the shared office until no other run has a document open there; raises
+    /// AutomationError when that takes longer than the call limit or the run is stopping.
+    void claimSharedOffice();
+    /// Lets the shared office go once none of our documents is open there.
+    void releaseSharedOfficeWhenIdle();
     std::vector<std::shared_ptr<Document>> documents;
     /// The document whose macro project is "active": the one opened or imported into last.
     std::weak_ptr<Document> active;

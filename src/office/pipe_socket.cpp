@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -86,7 +88,40 @@ PipeSocketCheck checkPipeSocket(const std::string& pipeName, const std::vector<i
     if (!offices.empty() && !isOrDescendsFrom(peer.pid, offices))
         return refused(common::fillText(common::Tr("the process listening on %s (pid %s) is not the office we started"),
                                         {path, std::to_string(peer.pid)}));
-    return {PipeSocketCheck::State::Usable, {}};
+    return {PipeSocketCheck::State::Usable, {}, peer.pid};
+}
+
+std::string pipeClaimPath(const std::string& pipeName) { return pipeSocketPath(pipeName) + ".lock"; }
+
+UniqueFd claimPipe(const std::string& pipeName, std::string& refusal) {
+    refusal.clear();
+    const std::string path = pipeClaimPath(pipeName);
+    // Beside the socket, in the shared temporary folder: a planted file or link must not be ours to use.
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+    if (!fd) {
+        refusal = common::fillText(common::Tr("%s cannot be checked: %s"), {path, std::strerror(errno)});
+        return {};
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        refusal = common::fillText(common::Tr("%s is not a plain file"), {path});
+        return {};
+    }
+    if (st.st_uid != ::geteuid()) {
+        refusal = common::fillText(common::Tr("%s belongs to another user (uid %s)"), {path, std::to_string(st.st_uid)});
+        return {};
+    }
+    if ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && st.st_gid != ::getegid())) {
+        refusal = common::fillText(common::Tr("%s may be written by other users"), {path});
+        return {};
+    }
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK)
+            refusal = common::fillText(common::Tr("%s cannot be checked: %s"), {path, std::strerror(errno)});
+        return {};
+    }
+    return fd;
 }
 
 }  // namespace pictavo::office

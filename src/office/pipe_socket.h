@@ -4,6 +4,8 @@
 // can make one first: whoever listens there would receive our documents and be told where to
 // write. No UNO here, so that the checks can be tested without an office.
 
+#include "common/unique_fd.h"
+
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ struct PipeSocketCheck {
     };
     State state = State::Missing;
     std::string reason;
+    /// The process listening there, when Usable.
+    int listener = 0;
 };
 
 /// Looks at the socket of pipeName before anything connects to it through UNO: it must be a socket
@@ -34,5 +38,15 @@ struct PipeSocketCheck {
 /// one (the launcher we start hands over to a child). Never blocks on a listener that does not
 /// accept.
 PipeSocketCheck checkPipeSocket(const std::string& pipeName, const std::vector<int>& offices = {});
+
+/// The lock file beside the socket of pipeName that a run holds while one of its documents is open
+/// in the office there, so that runs never hand that office documents at the same time.
+std::string pipeClaimPath(const std::string& pipeName);
+
+/// Takes the office on pipeName: a descriptor holding the lock of pipeClaimPath, or an empty one
+/// when another run (or another part of this process) holds it. A lock file that is not ours
+/// alone (another user's, one others may write, not a plain file) is refused: refusal then says
+/// why. Never waits.
+UniqueFd claimPipe(const std::string& pipeName, std::string& refusal);
 
 }  // namespace pictavo::office

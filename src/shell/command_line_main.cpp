@@ -92,6 +92,12 @@ Examples:
 Exit code: the number of errors of the run (0 when every file converted), at most 255.
 Errors are also written to error.log and the day's log in the state folder
 ($PICTAVO_HOME, else $XDG_CONFIG_HOME/pictavo, else ~/.config/pictavo).
+)") + common::Tr(R"(
+The warm office: an office on the per-user pipe (the user unit pictavo-office keeps one) is
+used instead of starting one, for one document at a time; a run that finds it busy for more
+than 2 s starts an office of its own.
+  --office-status  whether it answers, its version and process id (exit code 0 when it does)
+  --office-stop    end it cleanly once the run using it has finished (at most 60 s)
 )");
     // A text of its own, so the catalogs keep their translation of the rest; it closes the
     // paragraph of the desktop switches, which every translation keeps "--add" in.

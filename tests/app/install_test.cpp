@@ -72,7 +72,8 @@ TEST_F(InstallTest, EveryFileIsInItsPlace) {
                                       "share/doc/pictavo/changelog.gz",
                                       "share/metainfo/org.example.pictavo.metainfo.xml",
                                       "share/bash-completion/completions/pictavo",
-                                      "lib/systemd/user/pictavo-watch.service"};
+                                      "lib/systemd/user/pictavo-watch.service",
+                                      "lib/systemd/user/pictavo-office.service"};
     for (const char* size : {"16", "22", "24", "32", "48", "64", "128", "256"})
         expected.push_back(std::string("share/icons/hicolor/") + size + "x" + size + "/apps/pictavo.png");
     // The catalogs the build made, whichever they are.
@@ -100,6 +101,10 @@ TEST_F(InstallTest, EveryFileIsInItsPlace) {
     // The user unit and the manual page carry what the installed program is and says.
     EXPECT_EQ(keyValue(installed("lib/systemd/user/pictavo-watch.service"), "ExecStart"),
               std::string(Prefix) + "/bin/pictavo /min");
+    const std::string office = installed("lib/systemd/user/pictavo-office.service");
+    EXPECT_THAT(keyValue(office, "ExecStart"), ::testing::StartsWith(PICTAVO_LO_PROGRAM_DIR "/soffice --headless "));
+    EXPECT_EQ(keyValue(office, "ExecStop"), std::string(Prefix) + "/bin/pictavo --office-stop");
+    EXPECT_EQ(keyValue(office, "Restart"), "on-failure");
     const std::string page = stage_->path() + "pictavo.1";
     ASSERT_EQ(run("gzip -dc " + installed("share/man/man1/pictavo.1.gz") + " >" + page), 0);
     EXPECT_THAT(readFile(page), HasSubstr("Usage: pictavo [switches] SOURCE"));

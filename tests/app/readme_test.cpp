@@ -52,6 +52,9 @@ const std::map<std::string, std::string>& commandRows() {
         {"journalctl --user -u pictavo-watch", "not run here: needs a user session's journal"},
         {"systemctl --user show -p ExecMainStatus pictavo-watch", "not run here: app_service_unit_test"},
         {"journalctl --user -u pictavo-watch | grep 'Error, '", "not run here: needs a user session's journal"},
+        {"systemctl --user enable --now pictavo-office",
+         "not run here: needs a user session's systemd; WarmOffice.* (app_warm_office_test) start the unit's ExecStart"},
+        {"pictavo --office-status", "WarmOffice.ARunUsesItWithoutStartingAnOfficeAndLeavesItRunning"},
         {"pictavo [switches] SOURCE", "ReadmeWithOffice.CommandLineExamples"},
         {"SOURCE=/nfs/talks/ DEST=/nfs/pictures sbatch --export=ALL examples/slurm-array.sh",
          "Examples.TheSlurmArrayScriptConvertsEveryDeckOnceOverThreeTasks"},
@@ -138,7 +141,8 @@ TEST(Readme, MakeInstallStagesAProgramThatRuns) {
     const std::string prefix = stage.path() + "root/usr/local/";
     linkOffice(stage.path() + "root");
     for (const char* file : {"bin/pictavo", "share/pictavo/help.htm", "share/applications/pictavo.desktop",
-                             "share/man/man1/pictavo.1.gz", "lib/systemd/user/pictavo-watch.service"})
+                             "share/man/man1/pictavo.1.gz", "lib/systemd/user/pictavo-watch.service",
+                             "lib/systemd/user/pictavo-office.service"})
         EXPECT_TRUE(fs::exists(prefix + file)) << file;
     EXPECT_EQ(shell(prefix + "bin/pictavo --version >" + stage.path() + "version 2>&1"), 0);
     EXPECT_EQ(readFile(stage.path() + "version"), "Pictavo 3.0 Build130220\n");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <filesystem>
 #include <sys/socket.h>
@@ -23,6 +24,14 @@ namespace {
 using ::testing::HasSubstr;
 using office::PipeSocketCheck;
 using State = office::PipeSocketCheck::State;
+
+/// An empty file with mode, as another user would plant it.
+bool writeFileMode(const std::string& path, mode_t mode) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
 
 /// A user id that is not ours, for the cases that plant another user's socket.
 constexpr uid_t OtherUser = 65534;
@@ -225,6 +234,54 @@ TEST(PipeSocket, TheUsersOfficeBehindAPlantedSocketIsNotUsedAndTheUserIsToldOnce
     ASSERT_EQ(notices.size(), 1u) << "said once, not for every file";
     EXPECT_THAT(notices[0], HasSubstr(asRoot ? "belongs to another user" : "may be written by other users"));
     ::close(fd);
+}
+
+TEST(PipeClaim, OneHolderAtATimeAcrossProcessesAndWithinOne) {
+    TestPipe pipe("claim");
+    const std::string lock = office::pipeClaimPath(pipe.name);
+    ::unlink(lock.c_str());
+    std::string refusal;
+    UniqueFd first = office::claimPipe(pipe.name, refusal);
+    ASSERT_TRUE(first) << refusal;
+    EXPECT_EQ(lock, pipe.path + ".lock");
+    // Another part of this process, and another process, find it taken; nobody waits.
+    EXPECT_FALSE(office::claimPipe(pipe.name, refusal));
+    EXPECT_EQ(refusal, "");
+    const pid_t other = ::fork();
+    if (other == 0) {
+        std::string why;
+        _exit(office::claimPipe(pipe.name, why) ? 1 : why.empty() ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process took it too";
+    // Let go (a run that ends, however it ends), it is free again.
+    first.reset();
+    EXPECT_TRUE(office::claimPipe(pipe.name, refusal)) << refusal;
+    ::unlink(lock.c_str());
+}
+
+TEST(PipeClaim, ALockFileOthersMayWriteOrThatIsNoFileIsRefused) {
+    TestPipe pipe("claim-planted");
+    const std::string lock = office::pipeClaimPath(pipe.name);
+    ::unlink(lock.c_str());
+    std::string refusal;
+    ASSERT_TRUE(writeFileMode(lock, 0666));
+    ASSERT_EQ(::chmod(lock.c_str(), 0666), 0);
+    EXPECT_FALSE(office::claimPipe(pipe.name, refusal));
+    EXPECT_THAT(refusal, HasSubstr("may be written by other users"));
+    ::unlink(lock.c_str());
+    ASSERT_EQ(::symlink("/tmp", lock.c_str()), 0);
+    EXPECT_FALSE(office::claimPipe(pipe.name, refusal));
+    EXPECT_THAT(refusal, HasSubstr(lock));
+    ::unlink(lock.c_str());
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(writeFileMode(lock, 0600));
+        ASSERT_EQ(::chown(lock.c_str(), OtherUser, OtherUser), 0);
+        EXPECT_FALSE(office::claimPipe(pipe.name, refusal));
+        EXPECT_THAT(refusal, HasSubstr("belongs to another user (uid 65534)"));
+        ::unlink(lock.c_str());
+    }
 }
 
 }  // namespace
