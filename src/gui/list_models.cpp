@@ -56,14 +56,15 @@ int ListTableModel::columnCount(const QModelIndex& parent) const {
 QVariant ListTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const auto row = static_cast<std::size_t>(index.row());
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == WholeTextRole) {
         const std::vector<std::string> texts = rows_->texts(row);
         auto column = static_cast<std::size_t>(index.column());
         if (column >= texts.size()) return {};
         // One line a row: the name before its folder, line breaks folded; the tooltip holds it all.
+        if (role == WholeTextRole) return QString::fromStdString(texts[column]);
         if (role == Qt::ToolTipRole) {
             std::string text = texts[column];
-            if (toolTipNote)
+            if (column == 0 && toolTipNote)
                 if (std::string note = toolTipNote(row); !note.empty()) text += "\n" + note;
             return QString::fromStdString(text);
         }

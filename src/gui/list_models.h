@@ -58,8 +58,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     /// Shows the captions and the rows' words again in the interface language now in force.
     void retranslate();
-    /// A line added under a row's tooltip; an empty one adds nothing.
+    /// A line added under the tooltip of a row's first column; an empty one adds nothing.
     std::function<std::string(std::size_t row)> toolTipNote;
+    /// A cell's text as the list holds it, neither folded onto one line nor noted.
+    static constexpr int WholeTextRole = Qt::UserRole + 1;
 
 private:
     /// The list behind the table.

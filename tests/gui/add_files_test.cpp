@@ -4,6 +4,7 @@
 #include "desktop_fixture.h"
 
 #include "gui/add_files_link.h"
+#include "gui/list_models.h"
 
 #include <QDialog>
 #include <QTreeView>
@@ -23,9 +24,9 @@ using ::testing::ElementsAre;
 std::vector<std::string> sourceColumn(const MainWindow& window) {
     std::vector<std::string> texts;
     auto* model = window.manualView()->model();
-    // The whole path is the tooltip's; the cell shows the name first.
+    // The cell shows the name first; the list holds the whole path.
     for (int row = 0; row < model->rowCount(); ++row)
-        texts.push_back(model->index(row, 0).data(Qt::ToolTipRole).toString().toStdString());
+        texts.push_back(model->index(row, 0).data(ListTableModel::WholeTextRole).toString().toStdString());
     return texts;
 }
 

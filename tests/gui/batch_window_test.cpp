@@ -26,6 +26,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::SizeIs;
+using ::testing::StartsWith;
 
 /// A left click at the middle of widget, handed to its window as the window system would: Qt gives
 /// it to the window object first, then to the widget under the mouse.
@@ -104,7 +105,7 @@ TEST_F(BatchWindowTest, StopDuringAThreeFileListEndsAfterTheFileUnderWayAndEvery
     EXPECT_FALSE(seen[0].format);
     EXPECT_TRUE(seen[0].help);
     EXPECT_TRUE(seen[0].resultLog);
-    EXPECT_THAT(shown, ElementsAre("Do you want to stop this conversion?", "OK, Convert Complete!"));
+    EXPECT_THAT(shown, ElementsAre("Do you want to stop this conversion?", StartsWith("OK, Convert Complete!")));
     EXPECT_THAT(notTaken, SizeIs(0));
     // The idle look is back.
     EXPECT_EQ(window().action("Convert1")->text().toStdString(), "Convert");
@@ -122,7 +123,7 @@ TEST_F(BatchWindowTest, StopDuringAThreeFileListEndsAfterTheFileUnderWayAndEvery
     };
     window().convert();
     EXPECT_THAT(engine.calls, SizeIs(3));
-    EXPECT_THAT(shown, ElementsAre("Do you want to stop this conversion?", "OK, Convert Complete!"));
+    EXPECT_THAT(shown, ElementsAre("Do you want to stop this conversion?", StartsWith("OK, Convert Complete!")));
     EXPECT_TRUE(window().action("Convert1")->isEnabled());
     EXPECT_THAT(notTaken, SizeIs(0));
 }

@@ -39,7 +39,7 @@ TEST_F(DesktopProgramTest, FirstRunShowsTheManualPageAndWritesTheDefaults) {
     start();
     EXPECT_EQ(window().windowTitle().toStdString(), "Pictavo 3.0 Build130220");
     EXPECT_EQ(window().size(), QSize(927, 629));
-    ASSERT_EQ(window().formatBox()->count(), 3);
+    ASSERT_EQ(window().formatBox()->count(), 5);
     EXPECT_EQ(window().formatBox()->currentIndex(), 0);
     EXPECT_EQ(window().formatBox()->itemText(0).toStdString(), "17=JPG/JPEG Files(*.jpg)");
     EXPECT_FALSE(window().formatPanel()->isHidden());

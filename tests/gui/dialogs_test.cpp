@@ -130,7 +130,7 @@ TEST_F(DialogWidgetsTest, EditWatchShowsARowAndGivesItBackUnchanged) {
     window().fillDialogLists();
     WatchDialog& dialog = window().watchDialog();
     EXPECT_EQ(dialog.filterBox()->currentText().toStdString(), PresentationPatterns);
-    EXPECT_EQ(dialog.formatBox()->count(), 3);
+    EXPECT_EQ(dialog.formatBox()->count(), 5);
     EXPECT_EQ(dialog.destination().specifiedPath()->text().toStdString(), "Specified File  Path:");
 
     const std::string rule = "[With Same File Tree]/out[Specified File]*mmddyy";

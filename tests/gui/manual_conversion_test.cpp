@@ -36,12 +36,12 @@ protected:
             dialog.accept();
         });
     }
-    /// A column's whole texts, as the tooltips give them (the cells show them on one line).
+    /// A column's whole texts (the cells show them on one line).
     std::vector<std::string> column(int index) const {
         std::vector<std::string> texts;
         auto* model = window().manualView()->model();
         for (int row = 0; row < model->rowCount(); ++row)
-            texts.push_back(model->index(row, index).data(Qt::ToolTipRole).toString().toStdString());
+            texts.push_back(model->index(row, index).data(ListTableModel::WholeTextRole).toString().toStdString());
         return texts;
     }
     std::string memo() const {

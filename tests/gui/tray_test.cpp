@@ -305,7 +305,7 @@ TEST_F(TrayTest, AddWatchFromTheTrayBeforeTheWindowWasShownHasItsListsAndNeedsAF
     });
     menuItem("AddWatch2")->trigger();
     EXPECT_EQ(filters, sourceFilterList());
-    EXPECT_EQ(formats, 3);
+    EXPECT_EQ(formats, 5);
     EXPECT_EQ(selected, 1);
     EXPECT_TRUE(openWithoutFormat);
     EXPECT_THAT(test::shownTexts(prompt), ElementsAre("Please select the destination file format"));

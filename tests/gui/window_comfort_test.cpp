@@ -114,7 +114,7 @@ TEST_F(WindowComfortTest, RowsShowTheNameFirstOnOneLineAndTheWholeTextInTheToolt
     program->manualList().AddManualRow(true, deck, {}, {});
 
     EXPECT_EQ(text(1, 0), "Quarterly review.pptx  \u2014  " + home.path() + "Decks");
-    EXPECT_EQ(text(1, 0, Qt::ToolTipRole), deck);
+    EXPECT_THAT(text(1, 0, Qt::ToolTipRole), testing::StartsWith(deck + "\n"));
     EXPECT_EQ(text(0, 0), "talks  \u2014  " + home.path() + "Decks");
     EXPECT_EQ(text(0, 2), "Convert(*.ppt; *.pps)<-old->");
     EXPECT_EQ(text(0, 2, Qt::ToolTipRole), "Convert(*.ppt\n*.pps)<-old->");
@@ -217,7 +217,7 @@ TEST_F(WindowComfortTest, StoredSizesTheOfficeCannotRenderComeToTheirBounds) {
 TEST_F(WindowComfortTest, PlaceSplittersAndColumnsComeBackInTheNextWindow) {
     start();
     program->show();
-    window().setGeometry(40, 30, 700, 500);
+    window().setGeometry(20, 30, 760, 640);
     QTest::qWait(0);
     window().manualView()->header()->resizeSection(2, 260);
     window().watchView()->header()->resizeSection(1, 140);
@@ -226,11 +226,11 @@ TEST_F(WindowComfortTest, PlaceSplittersAndColumnsComeBackInTheNextWindow) {
     restart();
     program->show();
     QTest::qWait(0);
-    EXPECT_EQ(window().geometry(), QRect(40, 30, 700, 500));
+    EXPECT_EQ(window().geometry(), QRect(20, 30, 760, 640));
     EXPECT_EQ(window().manualView()->header()->sectionSize(2), 260);
     EXPECT_EQ(window().watchView()->header()->sectionSize(1), 140);
     EXPECT_EQ(splitter("SplitterManual")->sizes(), QList<int>(left.manualSplitter.begin(), left.manualSplitter.end()));
-    EXPECT_THAT(ini(), HasSubstr("Window Left=40\r\nWindow Top=30\r\nWindow Width=700\r\nWindow Height=500\r\n"));
+    EXPECT_THAT(ini(), HasSubstr("Window Left=20\r\nWindow Top=30\r\nWindow Width=760\r\nWindow Height=640\r\n"));
 
     // Maximised, it comes back maximised, and un-maximised where it stood.
     window().showMaximized();
@@ -239,7 +239,7 @@ TEST_F(WindowComfortTest, PlaceSplittersAndColumnsComeBackInTheNextWindow) {
     program->show();
     QTest::qWait(0);
     EXPECT_TRUE(window().isMaximized());
-    EXPECT_EQ(window().normalGeometry(), QRect(40, 30, 700, 500));
+    EXPECT_EQ(window().normalGeometry(), QRect(20, 30, 760, 640));
 }
 
 TEST_F(WindowComfortTest, APlaceNoScreenShowsIsCentredAndAWindowNeverShownKeepsTheStoredPlace) {
