@@ -68,7 +68,7 @@ bool MoveToExistingTrash(const std::string& path) {
     const std::string name = paths::fileName(paths::withoutTrailingSeparator(absolute));
     const std::string record = "[Trash Info]\nPath=" + fileUrl(absolute).substr(std::string_view("file://").size()) +
                                "\nDeletionDate=" + deletionDate() + "\n";
-    // The record is made first and exclusively: it reserves the name in files/ as the spec asks.
+    // The record is made first and exclusively: it reserves the name in files/ as the freedesktop Trash rules ask.
     for (int attempt = 1; attempt < 10000; ++attempt) {
         const std::string entry = attempt == 1 ? name : name + "." + std::to_string(attempt);
         const std::string infoPath = info + entry + ".trashinfo";
