@@ -2,15 +2,24 @@
 
 #include <algorithm>
 #include <exception>
+#include <sched.h>
 #include <thread>
 
 namespace pictavo::jobs {
 
 int DefaultParallelConversions(int cores) { return std::clamp(cores, 1, MaxParallelConversions); }
 
+int UsableCores() {
+    // taskset and a container's cpuset narrow this set; the machine's core count does not see them.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 int ParallelConversions(int setting) {
     if (setting >= 1 && setting <= MaxParallelConversions) return setting;
-    return DefaultParallelConversions(static_cast<int>(std::thread::hardware_concurrency()));
+    return DefaultParallelConversions(UsableCores());
 }
 
 /// What a slot's converter calls: its threads must not run the owner's messages.

@@ -19,13 +19,16 @@ namespace pictavo::jobs {
 /// The most conversions that run at once, and the most the default gives.
 inline constexpr int MaxParallelConversions = 4;
 
-/// The default number of offices on a machine of this many cores: one per core, at least one, at
-/// most MaxParallelConversions. An office waits on its files and on the pipe for part of every
-/// slide, so a second one gains even where it shares a core (README, "Several offices at once").
+/// The default number of offices for this many usable cores: one per core, at least one, at most
+/// MaxParallelConversions. Two offices held to one core are slower than one (README, "Several
+/// offices at once").
 int DefaultParallelConversions(int cores);
 
+/// The cores this process may run on (0 when the system cannot tell).
+int UsableCores();
+
 /// How many conversions run at once for a setting: 1 to MaxParallelConversions as set, anything
-/// else (0: not set) DefaultParallelConversions of this machine.
+/// else (0: not set) DefaultParallelConversions of the usable cores.
 int ParallelConversions(int setting);
 
 /// Makes the converter of each office of a pool.

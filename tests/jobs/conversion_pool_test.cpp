@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <thread>
 #include <mutex>
 
@@ -116,10 +117,26 @@ TEST(ConversionPool, HostCallsRunOnTheSlotsAndTheirFailuresComeBack) {
 TEST(ConversionPool, ParallelConversionsTakesASettingOfOneToFourElseOnePerCoreUpToFour) {
     for (int count = 1; count <= MaxParallelConversions; ++count) EXPECT_EQ(ParallelConversions(count), count);
     for (int unset : {0, -1, MaxParallelConversions + 1})
-        EXPECT_EQ(ParallelConversions(unset), DefaultParallelConversions(static_cast<int>(std::thread::hardware_concurrency())));
+        EXPECT_EQ(ParallelConversions(unset), DefaultParallelConversions(UsableCores()));
     // Cores (0: the system could not tell), offices.
     const std::pair<int, int> machines[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {8, 4}, {64, 4}};
     for (const auto& [cores, offices] : machines) EXPECT_EQ(DefaultParallelConversions(cores), offices) << cores;
+}
+
+TEST(ConversionPool, TheDefaultCountsOnlyTheCoresThisProcessMayRunOn) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    // As under `taskset -c N`: two offices on one core are slower than one.
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int pinned = ParallelConversions(0);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(pinned, 1);
+    EXPECT_EQ(UsableCores(), CPU_COUNT(&all));
 }
 
 }  // namespace
