@@ -28,14 +28,7 @@ std::string temporaryName(const std::string& path) {
 }
 
 void writeAll(int fd, std::string_view content, const std::string& path) {
-    while (!content.empty()) {
-        ssize_t n = ::write(fd, content.data(), content.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(errno, path);
-        }
-        content.remove_prefix(static_cast<size_t>(n));
-    }
+    if (!pictavo::writeAll(fd, content)) fail(errno, path);
 }
 
 /// The file a path names at last: a symbolic link (a dotfiles manager's, say) is followed to its

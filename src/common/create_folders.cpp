@@ -24,4 +24,9 @@ void createFolders(const std::string& folder, mode_t mode) {
         throw std::system_error(ENOTDIR, std::generic_category(), "Cannot create folder \"" + folder + "\"");
 }
 
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace pictavo

@@ -1,5 +1,6 @@
 #include "common/trash.h"
 
+#include "common/create_folders.h"
 #include "common/paths.h"
 #include "common/unique_fd.h"
 #include "common/url_encode.h"
@@ -17,11 +18,6 @@ namespace pictavo {
 
 namespace {
 
-bool isFolder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool ensureFolder(const std::string& path) { return mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && isFolder(path)); }
 
 std::string deletionDate() {
@@ -31,18 +27,6 @@ std::string deletionDate() {
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
     return text;
-}
-
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t written = write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -55,6 +56,19 @@ inline PipeFds makePipe(int flags = O_CLOEXEC) {
     int fds[2];
     if (::pipe2(fds, flags) != 0) throw std::system_error(errno, std::system_category(), "pipe");
     return {UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+/// Writes all of the text, resuming after interruptions and short writes; false with errno set on failure.
+inline bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
 }
 
 }  // namespace pictavo

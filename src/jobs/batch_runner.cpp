@@ -2,6 +2,7 @@
 
 #include "common/translate.h"
 #include "common/ascii_case.h"
+#include "common/create_folders.h"
 
 #include "common/paths.h"
 #include "common/version.h"
@@ -17,11 +18,6 @@
 namespace pictavo::jobs {
 
 namespace {
-
-bool isFolder(const std::string& path) {
-    struct stat info{};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 /// Clears the running mark however the batch ends.
 struct RunningMark {

@@ -1,6 +1,7 @@
 #include "jobs/command_line.h"
 
 #include "common/ascii_case.h"
+#include "common/create_folders.h"
 #include "common/paths.h"
 #include "common/strict_int.h"
 #include "common/translate.h"
@@ -14,11 +15,6 @@
 namespace pictavo::jobs {
 
 namespace {
-
-bool isFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 bool isFile(const std::string& path) {
     struct stat info {};
