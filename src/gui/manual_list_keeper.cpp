@@ -1,5 +1,6 @@
 #include "gui/manual_list_keeper.h"
 
+#include "common/atomic_file.h"
 #include "jobs/manual_list_file.h"
 
 #include <QAbstractItemModel>
@@ -44,7 +45,7 @@ void ManualListKeeper::save() {
     std::string text = jobs::ManualListText(list_.rows());
     if (text == written_) return;
     try {
-        jobs::SaveManualList(path_, list_.rows());
+        writeFileAtomically(path_, text);
         written_ = std::move(text);
     } catch (const std::exception&) {
         // Kept in the window; the next change tries again.
